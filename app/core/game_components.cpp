@@ -1,0 +1,109 @@
+#include "app/core/game_components.hpp"
+
+#include "gameplay/GameManager.hpp"
+#include "platform/engine.hpp"
+#include "platform/registry.hpp"
+#include "platform/state_table.hpp"
+
+namespace app {
+
+void register_game_components(engine::ComponentRegistry& registry) { (void)registry; }
+
+void register_game_state(engine::StateTable& table) {
+  GameManager& gm = GameManager::Instance();
+  table.add("GameManager.second", &gm.second);
+  table.add("GameManager.thrid", &gm.thrid);
+  table.add("GameManager.gamecomplete", &gm.gamecomplete);
+  table.add("GameManager.hurryup", &gm.hurryup);
+  table.add("GameManager.move", &gm.move);
+  table.add("GameManager.left", &gm.left);
+  table.add("GameManager.right", &gm.right);
+  table.add("GameManager.stop", &gm.stop);
+  table.add("GameManager.b_IsFirstTime", &gm.b_IsFirstTime);
+  table.add("GameManager.b_HeadLightStatus", &gm.b_HeadLightStatus);
+  table.add("GameManager.b_GearBoxFlag1", &gm.b_GearBoxFlag1);
+  table.add("GameManager.b_GearBoxFlag2", &gm.b_GearBoxFlag2);
+  table.add("GameManager.b_IsDialogOpened", &gm.b_IsDialogOpened);
+  table.add("GameManager.b_IsMenuDialogOpened", &gm.b_IsMenuDialogOpened);
+  table.add("GameManager.b_IsTimeEnable", &gm.b_IsTimeEnable);
+  table.add("GameManager.b_IsGameOver", &gm.b_IsGameOver);
+  table.add("GameManager.b_IsDialogEnabled", &gm.b_IsDialogEnabled);
+  table.add("GameManager.firsttimetag", &gm.firsttimetag);
+  table.add("GameManager.showtag", &gm.showtag);
+  table.add("GameManager.time", &gm.time);
+  table.add("GameManager.check", &gm.check);
+  table.add("GameManager.i_AcceleratorValue", &gm.i_AcceleratorValue);
+  table.add("GameManager.i_CurrentLevel", &gm.i_CurrentLevel);
+  table.add("GameManager.i_GameMode", &gm.i_GameMode);
+  table.add("GameManager.ARROW", &gm.ARROW);
+  table.add("GameManager.f_Munites", &gm.f_Munites);
+  table.add("GameManager.f_Seconds", &gm.f_Seconds);
+  table.add("GameManager.f_Miliseconds", &gm.f_Miliseconds);
+  table.add("GameManager.f_Second", &gm.f_Second);
+  table.add("GameManager.health", &gm.health);
+  table.add("GameManager.i", &gm.i);
+  table.add("GameManager.go_SpeedText", &gm.go_SpeedText);
+  table.add("GameManager.go_Level1", &gm.go_Level1);
+  table.add("GameManager.go_Level2", &gm.go_Level2);
+  table.add("GameManager.go_Level3", &gm.go_Level3);
+  table.add("GameManager.go_Level4", &gm.go_Level4);
+  table.add("GameManager.go_Level41", &gm.go_Level41);
+  table.add("GameManager.go_Level42", &gm.go_Level42);
+  table.add("GameManager.go_Level5", &gm.go_Level5);
+  table.add("GameManager.go_Level51", &gm.go_Level51);
+  table.add("GameManager.go_Level52", &gm.go_Level52);
+  table.add("GameManager.go_Level53", &gm.go_Level53);
+  table.add("GameManager.go_Level6", &gm.go_Level6);
+  table.add("GameManager.go_Level61", &gm.go_Level61);
+  table.add("GameManager.go_Level62", &gm.go_Level62);
+  table.add("GameManager.go_Level63", &gm.go_Level63);
+  table.add("GameManager.go_Level64", &gm.go_Level64);
+  table.add("GameManager.go_Level65", &gm.go_Level65);
+  table.add("GameManager.go_Level7", &gm.go_Level7);
+  table.add("GameManager.go_Level71", &gm.go_Level71);
+  table.add("GameManager.go_Level72", &gm.go_Level72);
+  table.add("GameManager.go_Level73", &gm.go_Level73);
+  table.add("GameManager.go_Level74", &gm.go_Level74);
+  table.add("GameManager.go_Level75", &gm.go_Level75);
+  table.add("GameManager.go_Level76", &gm.go_Level76);
+  table.add("GameManager.go_Level8", &gm.go_Level8);
+  table.add("GameManager.go_Level81", &gm.go_Level81);
+  table.add("GameManager.go_Level82", &gm.go_Level82);
+  table.add("GameManager.go_Level83", &gm.go_Level83);
+  table.add("GameManager.go_Level84", &gm.go_Level84);
+  table.add("GameManager.go_Level85", &gm.go_Level85);
+  table.add("GameManager.go_Level86", &gm.go_Level86);
+  table.add("GameManager.go_Level87", &gm.go_Level87);
+  table.add("GameManager.go_Level9", &gm.go_Level9);
+  table.add("GameManager.go_Level10", &gm.go_Level10);
+  table.add("GameManager.go_Mission", &gm.go_Mission);
+  table.add("GameManager.go_MissionImage", &gm.go_MissionImage);
+  table.add("GameManager.go_MainCamera", &gm.go_MainCamera);
+  table.add("GameManager.go_Timer", &gm.go_Timer);
+  table.add("GameManager.charCamera", &gm.charCamera);
+  table.add("GameManager.go_Level1Camera", &gm.go_Level1Camera);
+  table.add("GameManager.go_Level2Camera", &gm.go_Level2Camera);
+  table.add("GameManager.go_Level3Camera", &gm.go_Level3Camera);
+  table.add("GameManager.go_Level4Camera", &gm.go_Level4Camera);
+  table.add("GameManager.go_Level5Camera", &gm.go_Level5Camera);
+  table.add("GameManager.go_Level6Camera", &gm.go_Level6Camera);
+  table.add("GameManager.go_Level7Camera", &gm.go_Level7Camera);
+  table.add("GameManager.go_Level8Camera", &gm.go_Level8Camera);
+  table.add("GameManager.go_Level9Camera", &gm.go_Level9Camera);
+  table.add("GameManager.go_Level10Camera", &gm.go_Level10Camera);
+  table.add("GameManager.go_FlatCamera", &gm.go_FlatCamera);
+  table.add("GameManager.bus_Number", &gm.bus_Number);
+  table.add("GameManager.current_Color", &gm.current_Color);
+  table.add("GameManager.f_Timer", &gm.f_Timer);
+  table.add("GameManager.horseSpeed", &gm.horseSpeed);
+  table.add("GameManager.stoptime", &gm.stoptime);
+  table.add("GameManager.starttime", &gm.starttime);
+}
+
+void connect_game_state(engine::Engine& engine) {
+  // The catalogue points into the scene that is going away.
+  engine.add_scene_unload_listener(
+      [](const engine::SceneInfo&) { GameManager::Instance().ClearCatalogue(); });
+}
+
+}  // namespace app

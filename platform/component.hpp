@@ -1,0 +1,135 @@
+#pragma once
+// The base of every script component, and the table of named operations that
+// buttons, delayed calls and tween callbacks reach by name.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/errors.hpp"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class Collider;
+class Collider2D;
+struct Collision;
+struct Collision2D;
+struct PointerEvent;
+struct SceneInfo;
+
+class Component;
+
+/// One named operation: a public member function without arguments.
+struct Operation {
+  std::string_view name;
+  void (*call)(Component&);
+};
+using OperationTable = std::span<const Operation>;
+
+namespace detail {
+template <class T>
+struct MemberClass;
+template <class C>
+struct MemberClass<void (C::*)()> {
+  using type = C;
+};
+template <auto Method>
+void call_member(Component& c) {
+  using C = typename MemberClass<decltype(Method)>::type;
+  (static_cast<C&>(c).*Method)();
+}
+}  // namespace detail
+
+/// Table entry for `Method` published as `name`.
+template <auto Method>
+constexpr Operation op(std::string_view name) {
+  return {name, &detail::call_member<Method>};
+}
+
+/// ENGINE_OP(GameController, okbtn) publishes GameController::okbtn as "okbtn".
+#define ENGINE_OP(Class, name) ::engine::op<&Class::name>(#name)
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  // Lifecycle hooks, called by the engine.
+  /// Once, when the object is first active in the hierarchy (at scene load for active objects).
+  virtual void awake() {}
+  virtual void on_enable() {}
+  virtual void on_disable() {}
+  /// Once, before the first update, for enabled components on active objects.
+  virtual void start() {}
+  /// Every frame, for enabled components on active objects.
+  virtual void update() {}
+  /// Every fixed physics step, for enabled components on active objects.
+  virtual void fixed_update() {}
+  virtual void on_destroy() {}
+  /// After a scene has loaded (after its objects' awake, before their start).
+  virtual void on_scene_loaded(const SceneInfo&) {}
+
+  // Physics events reach a component whether it is enabled or not.
+  virtual void on_trigger_enter(Collider&) {}
+  virtual void on_trigger_exit(Collider&) {}
+  virtual void on_collision_enter(const Collision&) {}
+  virtual void on_collision_exit(const Collision&) {}
+  virtual void on_trigger_enter_2d(Collider2D&) {}
+  virtual void on_trigger_exit_2d(Collider2D&) {}
+  virtual void on_collision_enter_2d(const Collision2D&) {}
+  virtual void on_collision_exit_2d(const Collision2D&) {}
+
+  virtual void on_pointer_down(const PointerEvent&) {}
+  virtual void on_pointer_drag(const PointerEvent&) {}
+  virtual void on_pointer_up(const PointerEvent&) {}
+
+  /// The operations this class publishes by name.
+  virtual OperationTable operations() const { return {}; }
+  /// The operation called `name`, or null.
+  const Operation* find_operation(std::string_view name) const;
+
+  /// The class name used in scene files and log lines.
+  std::string_view class_name() const;
+
+  GameObject& game_object() const { return *object_; }
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  /// Enables or disables the per-frame hooks; calls on_enable / on_disable on an active object.
+  void set_enabled(bool enabled);
+  /// Enabled, on an object that is active in the hierarchy, and not destroyed.
+  bool is_active_and_enabled() const;
+  bool destroyed() const { return destroyed_; }
+
+  // Conveniences for game code, all through the engine of this component's object.
+  /// The active object called `name`; throws MissingObject when it is absent or hidden.
+  GameObject& find(std::string_view name,
+                   std::source_location where = std::source_location::current()) const;
+  /// The active object called `name`, or null.
+  GameObject* try_find(std::string_view name) const;
+  /// Calls operation `op` of this component after `seconds` of scaled time.
+  void invoke(std::string_view op, float seconds);
+  void cancel_invoke();
+  void cancel_invoke(std::string_view op);
+  bool is_invoking(std::string_view op) const;
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  friend class ComponentRegistry;
+  GameObject* object_ = nullptr;
+  std::string_view class_name_;
+  std::uint64_t order_ = 0;
+  bool enabled_ = true;
+  bool awakened_ = false;
+  bool started_ = false;
+  bool enable_called_ = false;  // on_enable delivered and not yet matched by on_disable
+  bool destroyed_ = false;
+};
+
+}  // namespace engine

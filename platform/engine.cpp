@@ -1,0 +1,619 @@
+#include "platform/engine.hpp"
+
+#include <algorithm>
+
+#include "platform/physics.hpp"
+#include "platform/prefs.hpp"
+#include "platform/services.hpp"
+#include "platform/tween.hpp"
+
+namespace engine {
+
+std::vector<GameObject*> Scene::roots() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_) {
+    if (!o->parent() && !o->destroyed()) out.push_back(o.get());
+  }
+  return out;
+}
+
+Engine::Engine(EngineConfig config, std::unique_ptr<Prefs> prefs)
+    : config_(config),
+      random_(config.seed),
+      prefs_(prefs ? std::move(prefs) : std::make_unique<Prefs>(Prefs::MemoryOnly{})),
+      physics_(std::make_unique<Physics>(*this)),
+      tweens_(std::make_unique<Tweens>(*this)),
+      services_(std::make_unique<Services>()),
+      persistent_(std::make_unique<Scene>()),
+      active_(std::make_unique<Scene>()) {
+  time_.fixed_delta_time = config.fixed_delta_time;
+  persistent_->info_.name = "DontDestroyOnLoad";
+  active_->info_.name = "Untitled";
+}
+
+void Engine::set_prefs(std::unique_ptr<Prefs> prefs) {
+  if (prefs) prefs_ = std::move(prefs);
+}
+
+Engine::~Engine() {
+  // Scenes go first so that components can still reach the services in on_destroy.
+  unload_scene(*active_);
+  unload_scene(*persistent_);
+  flush_destroyed();
+  for (auto& slot : routines_) {
+    if (slot.handle) slot.handle.destroy();
+  }
+  routines_.clear();
+}
+
+// ---- objects -------------------------------------------------------------------------------
+
+GameObject& Engine::create_object(std::string name, GameObject* parent) {
+  Scene* scene = parent ? parent->scene() : active_.get();
+  auto* raw = new GameObject(*this, scene, std::move(name), next_object_id_++);
+  scene->objects_.emplace_back(raw);
+  index_add(*raw);
+  raw->active_in_hierarchy_ = true;
+  if (parent) raw->set_parent(parent, false);
+  return *raw;
+}
+
+void Engine::index_add(GameObject& o) {
+  auto it = by_name_.find(std::string_view(o.name()));
+  if (it == by_name_.end()) it = by_name_.emplace(o.name(), std::vector<GameObject*>{}).first;
+  auto& list = it->second;
+  // Keep creation order so that lookups are stable.
+  auto pos = std::upper_bound(list.begin(), list.end(), &o,
+                              [](GameObject* a, GameObject* b) { return a->id() < b->id(); });
+  list.insert(pos, &o);
+}
+
+void Engine::index_remove(GameObject& o) {
+  auto it = by_name_.find(std::string_view(o.name()));
+  if (it == by_name_.end()) return;
+  std::erase(it->second, &o);
+  if (it->second.empty()) by_name_.erase(it);
+}
+
+GameObject* Engine::find(std::string_view name) const {
+  auto it = by_name_.find(name);
+  if (it == by_name_.end()) return nullptr;
+  for (GameObject* o : it->second) {
+    if (o->active_in_hierarchy_) return o;
+  }
+  return nullptr;
+}
+
+GameObject& Engine::require(std::string_view name, std::source_location where) const {
+  if (GameObject* o = find(name)) return *o;
+  throw MissingObject("missing object \"" + std::string(name) + "\"", where);
+}
+
+GameObject* Engine::find_path(std::string_view path) const {
+  auto slash = path.find('/');
+  if (slash == std::string_view::npos) return find(path);
+  auto it = by_name_.find(path.substr(0, slash));
+  if (it == by_name_.end()) return nullptr;
+  for (GameObject* root : it->second) {
+    if (root->parent() || !root->active_in_hierarchy_) continue;
+    GameObject* c = root->find_child(path.substr(slash + 1));
+    if (c && c->active_in_hierarchy_) return c;
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::find_with_tag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (const Scene* s : {persistent_.get(), active_.get()}) {
+    for (auto& o : s->objects_) {
+      if (o->active_in_hierarchy_ && !o->destroyed_ && o->tag() == tag) out.push_back(o.get());
+    }
+  }
+  std::sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) { return a->id() < b->id(); });
+  return out;
+}
+
+const std::vector<GameObject*>& Engine::objects_named(std::string_view name) const {
+  static const std::vector<GameObject*> none;
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? none : it->second;
+}
+
+void Engine::destroy(GameObject& object) {
+  if (object.destroyed_) return;
+  if (std::find(doomed_.begin(), doomed_.end(), &object) == doomed_.end()) {
+    doomed_.push_back(&object);
+  }
+}
+
+void Engine::destroy(Component& component) {
+  if (component.destroyed_) return;
+  if (std::find(doomed_components_.begin(), doomed_components_.end(), &component) ==
+      doomed_components_.end()) {
+    doomed_components_.push_back(&component);
+  }
+}
+
+void Engine::destroy_immediate(GameObject& object) {
+  // Hooks run now and the object is gone for lookups; memory goes at the end of the frame,
+  // since a frame loop may still hold it.
+  destroy_now(object);
+  doomed_.push_back(&object);
+}
+
+void Engine::destroy_now(GameObject& object) {
+  if (object.destroyed_) return;
+  std::vector<GameObject*> subtree;
+  object.collect_subtree(subtree);
+  for (GameObject* o : subtree) {
+    for (auto& cp : o->components_) {
+      Component* c = cp.get();
+      if (c->destroyed_) continue;
+      if (c->enable_called_) {
+        c->enable_called_ = false;
+        guard(c, "on_disable", [&] { c->on_disable(); });
+      }
+    }
+  }
+  for (GameObject* o : subtree) {
+    for (auto& cp : o->components_) {
+      Component* c = cp.get();
+      if (c->destroyed_) continue;
+      if (c->awakened_) guard(c, "on_destroy", [&] { c->on_destroy(); });
+      c->destroyed_ = true;
+      stop_routines(*c);
+      cancel_invoke(*c);
+    }
+    tweens_->forget(*o);
+    index_remove(*o);
+    o->destroyed_ = true;
+    o->active_in_hierarchy_ = false;
+  }
+  components_dirty_ = true;
+}
+
+void Engine::flush_destroyed() {
+  for (Component* c : doomed_components_) {
+    if (c->destroyed_) continue;
+    if (c->enable_called_) {
+      c->enable_called_ = false;
+      guard(c, "on_disable", [&] { c->on_disable(); });
+    }
+    if (c->awakened_) guard(c, "on_destroy", [&] { c->on_destroy(); });
+    c->destroyed_ = true;
+    stop_routines(*c);
+    cancel_invoke(*c);
+    components_dirty_ = true;
+  }
+  // Destroying may queue more destruction (on_destroy hooks); loop until quiet.
+  for (std::size_t i = 0; i < doomed_.size(); ++i) destroy_now(*doomed_[i]);
+  if (!components_dirty_) {
+    doomed_.clear();
+    doomed_components_.clear();
+    return;
+  }
+  std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(built_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });
+  components_dirty_ = false;
+
+  // Free memory: detach destroyed objects from live parents, then drop them from their scenes.
+  for (const Scene* s : {persistent_.get(), active_.get()}) {
+    for (auto& o : s->objects_) {
+      if (o->destroyed_ && o->parent_ && !o->parent_->destroyed_) {
+        std::erase(o->parent_->children_, o.get());
+      }
+    }
+  }
+  for (Scene* s : {persistent_.get(), active_.get()}) {
+    for (auto& o : s->objects_) {
+      if (!o->destroyed_) {
+        std::erase_if(o->components_, [](auto& c) { return c->destroyed_; });
+      }
+    }
+    std::erase_if(s->objects_, [](auto& o) { return o->destroyed_; });
+  }
+  doomed_.clear();
+  doomed_components_.clear();
+}
+
+void Engine::dont_destroy_on_load(GameObject& object) {
+  if (object.parent()) {
+    log_.warning("DontDestroyOnLoad only works for root objects: \"" + object.name() + "\"");
+    return;
+  }
+  if (object.scene_ == persistent_.get()) return;
+  std::vector<GameObject*> subtree;
+  object.collect_subtree(subtree);
+  auto& from = object.scene_->objects_;
+  for (GameObject* o : subtree) {
+    auto it = std::find_if(from.begin(), from.end(), [o](auto& p) { return p.get() == o; });
+    if (it == from.end()) continue;
+    persistent_->objects_.push_back(std::move(*it));
+    from.erase(it);
+    o->scene_ = persistent_.get();
+  }
+}
+
+// ---- components ----------------------------------------------------------------------------
+
+void Engine::register_component(Component& c) {
+  c.order_ = next_component_order_++;
+  if (c.class_name_.empty()) {
+    // Components made in code get their class name from the type; the registry sets it
+    // for components made from scene files.
+    static std::unordered_map<const std::type_info*, std::string> names;
+    auto& n = names[&typeid(c)];
+    if (n.empty()) n = demangled_class_name(typeid(c));
+    c.class_name_ = n;
+  }
+  components_.push_back(&c);
+  if (building_ > 0) {
+    built_.push_back(&c);
+  } else {
+    activate(c);
+  }
+}
+
+void Engine::activate(Component& c) {
+  if (c.destroyed_ || !c.object_->active_in_hierarchy_) return;
+  if (!c.awakened_) {
+    c.awakened_ = true;
+    guard(&c, "awake", [&] { c.awake(); });
+  }
+  if (c.enabled_ && !c.enable_called_ && !c.destroyed_ && c.object_->active_in_hierarchy_) {
+    c.enable_called_ = true;
+    guard(&c, "on_enable", [&] { c.on_enable(); });
+  }
+}
+
+void Engine::object_activation_changed(GameObject& o, bool now_active) {
+  if (building_ > 0) return;  // end_scene_build delivers the hooks
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (c.destroyed_) continue;
+    if (now_active) {
+      activate(c);
+    } else {
+      if (c.enable_called_) {
+        c.enable_called_ = false;
+        guard(&c, "on_disable", [&] { c.on_disable(); });
+      }
+      // Hiding an object ends its routines.
+      stop_routines(c);
+    }
+  }
+}
+
+void Engine::end_scene_build() {
+  if (building_ == 0 || --building_ > 0) return;
+  std::vector<Component*> pending;
+  pending.swap(built_);
+  for (Component* c : pending) activate(*c);
+}
+
+// ---- entry points --------------------------------------------------------------------------
+
+void Engine::report(const Component* component, std::string_view hook, const std::exception& e) {
+  std::string who = component ? std::string(component->class_name()) : std::string("engine");
+  std::string text = who + "." + std::string(hook) + ": " + e.what();
+  std::string place = who + "." + std::string(hook);
+  if (auto* se = dynamic_cast<const ScriptError*>(&e)) {
+    std::string at = short_location(se->where());
+    text += " (" + at + ")";
+    place += "@" + at;
+  }
+  if (component) text += " on \"" + component->game_object().name() + "\"";
+  log_.error_repeating(place, text);
+}
+
+void Engine::call_operation(GameObject& target, std::string_view op, std::string_view caller) {
+  if (target.destroyed_) return;
+  bool received = false;
+  for (std::size_t i = 0; i < target.components_.size(); ++i) {
+    Component* c = target.components_[i].get();
+    if (c->destroyed_) continue;
+    if (const Operation* o = c->find_operation(op)) {
+      received = true;
+      guard(c, op, [&] { o->call(*c); });
+    }
+  }
+  if (!received) {
+    log_.error(std::string(caller) + ": no operation \"" + std::string(op) + "\" on \"" +
+               target.name() + "\"");
+  }
+}
+
+// ---- delayed calls and routines ------------------------------------------------------------
+
+void Engine::invoke(Component& component, const Operation& op, float seconds) {
+  delayed_.push_back({&component, &op, time_.time + static_cast<double>(std::max(0.0f, seconds)), next_delay_seq_++});
+}
+
+void Engine::cancel_invoke(const Component& component, std::string_view op) {
+  std::erase_if(delayed_, [&](const Delayed& d) {
+    return d.component == &component && (op.empty() || d.op->name == op);
+  });
+}
+
+bool Engine::is_invoking(const Component& component, std::string_view op) const {
+  return std::any_of(delayed_.begin(), delayed_.end(), [&](const Delayed& d) {
+    return d.component == &component && (op.empty() || d.op->name == op);
+  });
+}
+
+void Engine::run_delayed() {
+  if (delayed_.empty()) return;
+  due_scratch_.clear();
+  for (const Delayed& d : delayed_) {
+    if (d.due <= time_.time) due_scratch_.push_back(d);
+  }
+  if (due_scratch_.empty()) return;
+  std::erase_if(delayed_, [&](const Delayed& d) { return d.due <= time_.time; });
+  std::sort(due_scratch_.begin(), due_scratch_.end(), [](const Delayed& a, const Delayed& b) {
+    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+  });
+  for (const Delayed& d : due_scratch_) {
+    // A call cancelled by an earlier one in this batch must not run.
+    if (d.component->destroyed_) continue;
+    guard(d.component, d.op->name, [&] { d.op->call(*d.component); });
+  }
+}
+
+void Engine::start_routine(Component& owner, Routine routine) {
+  Routine::handle h = routine.release();
+  if (!h) return;
+  if (owner.destroyed_) {
+    h.destroy();
+    return;
+  }
+  routines_.push_back({&owner, h, 0, WaitKind::NextFrame, time_.frame_count});
+  resume(routines_.back());
+}
+
+void Engine::stop_routines(const Component& owner) {
+  for (auto& slot : routines_) {
+    if (slot.owner != &owner || !slot.handle) continue;
+    slot.owner = nullptr;  // a running routine is destroyed once it suspends
+    if (slot.handle != running_) {
+      slot.handle.destroy();
+      slot.handle = {};
+    }
+  }
+}
+
+bool Engine::routine_due(const RoutineSlot& slot) const {
+  if (slot.frame >= time_.frame_count) return false;
+  switch (slot.kind) {
+    case WaitKind::NextFrame:
+      return true;
+    case WaitKind::Scaled:
+      return time_.time >= slot.until;
+    case WaitKind::Real:
+      return time_.unscaled_time >= slot.until;
+  }
+  return true;
+}
+
+void Engine::resume(RoutineSlot& slot_ref) {
+  // The slot vector may grow while the routine runs: keep the index, not the reference.
+  std::size_t index = static_cast<std::size_t>(&slot_ref - routines_.data());
+  Routine::handle h = slot_ref.handle;
+  Component* owner = slot_ref.owner;
+  Routine::handle outer = running_;
+  running_ = h;
+  h.resume();
+  running_ = outer;
+  RoutineSlot& slot = routines_[index];
+  auto& promise = h.promise();
+  if (promise.error) {
+    std::exception_ptr error = std::exchange(promise.error, nullptr);
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      report(owner, "routine", e);
+    } catch (...) {
+      log_.error("routine: unknown exception");
+    }
+  }
+  if (h.done() || !slot.owner) {
+    h.destroy();
+    slot.handle = {};
+    slot.owner = nullptr;
+    components_dirty_ = true;
+    return;
+  }
+  const Wait& w = promise.wait;
+  slot.kind = w.kind;
+  slot.frame = time_.frame_count;
+  slot.until = w.kind == WaitKind::Real ? time_.unscaled_time + w.seconds : time_.time + w.seconds;
+}
+
+void Engine::run_routines() {
+  std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
+    if (!routines_[i].handle || !routines_[i].owner) continue;
+    if (routine_due(routines_[i])) resume(routines_[i]);
+  }
+  if (components_dirty_) {
+    std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });
+  }
+}
+
+// ---- frame ---------------------------------------------------------------------------------
+
+void Engine::run_starts() {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->started_ || c->destroyed_ || !c->awakened_ || !c->enabled_ ||
+        !c->object_->active_in_hierarchy_) {
+      continue;
+    }
+    c->started_ = true;
+    guard(c, "start", [&] { c->start(); });
+  }
+}
+
+void Engine::run_fixed_step() {
+  fixed_accumulator_ += static_cast<double>(time_.delta_time);
+  const float scaled = time_.delta_time;
+  const auto fixed = static_cast<double>(time_.fixed_delta_time);
+  int steps = 0;
+  while (fixed_accumulator_ + 1e-9 >= fixed && steps < kMaxFixedSteps) {
+    fixed_accumulator_ -= fixed;
+    ++steps;
+    time_.delta_time = time_.fixed_delta_time;
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (!c->started_ || c->destroyed_ || !c->enabled_ || !c->object_->active_in_hierarchy_) {
+        continue;
+      }
+      guard(c, "fixed_update", [&] { c->fixed_update(); });
+    }
+    physics_->step(time_.fixed_delta_time);
+  }
+  if (steps == kMaxFixedSteps) fixed_accumulator_ = 0;  // a stall: drop the backlog
+  time_.delta_time = scaled;
+}
+
+void Engine::run_updates() {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c->started_ || c->destroyed_ || !c->enabled_ || !c->object_->active_in_hierarchy_) {
+      continue;
+    }
+    guard(c, "update", [&] { c->update(); });
+  }
+}
+
+void Engine::step(float unscaled_dt) {
+  float dt = std::clamp(unscaled_dt, 0.0f, config_.max_delta_time);
+  ++time_.frame_count;
+  log_.set_frame(time_.frame_count);
+  time_.unscaled_delta_time = dt;
+  time_.delta_time = dt * time_.time_scale;
+  time_.time += static_cast<double>(time_.delta_time);
+  time_.unscaled_time += static_cast<double>(dt);
+
+  run_starts();
+  run_fixed_step();
+  run_starts();
+  run_updates();
+  run_delayed();
+  run_routines();
+  tweens_->step(time_.delta_time);
+  flush_destroyed();
+  prefs_->save_if_dirty();
+  log_.end_frame(time_.frame_count);
+
+  if (load_pending_) {
+    load_pending_ = false;
+    int index = pending_index_;
+    const SceneBuildEntry* entry = nullptr;
+    if (index >= 0 && static_cast<std::size_t>(index) < build_list_.size()) {
+      entry = &build_list_[static_cast<std::size_t>(index)];
+    } else if (!pending_name_.empty()) {
+      entry = entry_by_name(pending_name_, index);
+    }
+    if (entry) {
+      SceneBuildEntry copy = *entry;
+      perform_load(copy, index);
+    } else {
+      log_.error("scene: no scene " + (pending_name_.empty() ? std::to_string(pending_index_)
+                                                             : "\"" + pending_name_ + "\"") +
+                 " in the build list");
+    }
+  }
+}
+
+// ---- scenes --------------------------------------------------------------------------------
+
+const SceneBuildEntry* Engine::entry_by_name(std::string_view name, int& index) const {
+  for (std::size_t i = 0; i < build_list_.size(); ++i) {
+    if (build_list_[i].name == name) {
+      index = static_cast<int>(i);
+      return &build_list_[i];
+    }
+  }
+  return nullptr;
+}
+
+void Engine::load_scene(int build_index) {
+  load_pending_ = true;
+  pending_index_ = build_index;
+  pending_name_.clear();
+}
+
+void Engine::load_scene(std::string_view name) {
+  load_pending_ = true;
+  pending_index_ = -1;
+  pending_name_ = std::string(name);
+}
+
+bool Engine::load_scene_now(int build_index) {
+  if (build_index < 0 || static_cast<std::size_t>(build_index) >= build_list_.size()) {
+    log_.error("scene: no scene " + std::to_string(build_index) + " in the build list");
+    return false;
+  }
+  SceneBuildEntry copy = build_list_[static_cast<std::size_t>(build_index)];
+  return perform_load(copy, build_index);
+}
+
+bool Engine::load_scene_now(std::string_view name) {
+  int index = -1;
+  const SceneBuildEntry* entry = entry_by_name(name, index);
+  if (!entry) {
+    log_.error("scene: no scene \"" + std::string(name) + "\" in the build list");
+    return false;
+  }
+  SceneBuildEntry copy = *entry;
+  return perform_load(copy, index);
+}
+
+void Engine::unload_scene(Scene& scene) {
+  for (auto& o : scene.objects_) {
+    if (!o->parent_ && !o->destroyed_) destroy_now(*o);
+  }
+  for (auto& o : scene.objects_) {
+    if (!o->destroyed_) destroy_now(*o);
+  }
+}
+
+bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
+  if (!preparer_) {
+    log_.error("scene: no scene loader is set");
+    return false;
+  }
+  std::string error;
+  auto build = preparer_(entry, error);
+  if (!build) {
+    log_.error("scene: refused \"" + entry.name + "\": " + error);
+    return false;
+  }
+  unload_scene(*active_);
+  for (auto& listener : unload_listeners_) listener(active_->info_);
+  flush_destroyed();
+  active_ = std::make_unique<Scene>();
+  active_->info_ = SceneInfo{entry.name, build_index};
+  begin_scene_build();
+  try {
+    build(*this);
+  } catch (const std::exception& e) {
+    log_.error("scene: building \"" + entry.name + "\" failed: " + e.what());
+  }
+  end_scene_build();
+  SceneInfo info = active_->info_;
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->awakened_ && !c->destroyed_) {
+      guard(c, "on_scene_loaded", [&] { c->on_scene_loaded(info); });
+    }
+  }
+  return true;
+}
+
+}  // namespace engine

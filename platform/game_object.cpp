@@ -1,0 +1,239 @@
+#include "platform/game_object.hpp"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/engine.hpp"
+
+namespace engine {
+
+std::string short_location(const std::source_location& where) {
+  std::string_view file = where.file_name();
+  if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
+    file.remove_prefix(slash + 1);
+  }
+  return std::string(file) + ":" + std::to_string(where.line());
+}
+
+std::string demangled_class_name(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> raw(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 && raw ? raw.get() : type.name();
+  if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+  return name;
+}
+
+GameObject::GameObject(Engine& engine, Scene* scene, std::string name, std::uint64_t id)
+    : engine_(&engine), scene_(scene), name_(std::move(name)), id_(id) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::set_name(std::string name) {
+  if (name == name_) return;
+  engine_->index_remove(*this);
+  name_ = std::move(name);
+  if (!destroyed_) engine_->index_add(*this);
+}
+
+void GameObject::set_active(bool active) {
+  if (active_self_ == active || destroyed_) return;
+  active_self_ = active;
+  refresh_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
+}
+
+void GameObject::refresh_hierarchy(bool parent_active) {
+  bool now = parent_active && active_self_;
+  if (now == active_in_hierarchy_) return;
+  active_in_hierarchy_ = now;
+  // Parents are enabled before their children, and disabled before them too.
+  engine_->object_activation_changed(*this, now);
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_hierarchy(now);
+}
+
+void GameObject::set_parent(GameObject* parent, bool keep_world) {
+  if (parent == parent_ || parent == this) return;
+  for (GameObject* p = parent; p; p = p->parent_) {
+    if (p == this) return;  // would make a cycle
+  }
+  Vec3 world_pos = position();
+  Quat world_rot = rotation();
+  Vec3 world_scale = lossy_scale();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keep_world) {
+    set_position(world_pos);
+    set_rotation(world_rot);
+    Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3::one();
+    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+    local_scale_ = {div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)};
+  }
+  refresh_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
+}
+
+GameObject* GameObject::find_child(std::string_view path) const {
+  const GameObject* at = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    const GameObject* next = nullptr;
+    for (GameObject* c : at->children_) {
+      if (!c->destroyed_ && c->name_ == part) {
+        next = c;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    at = next;
+  }
+  return const_cast<GameObject*>(at);
+}
+
+GameObject& GameObject::child(std::string_view path, std::source_location where) const {
+  if (GameObject* c = find_child(path)) return *c;
+  throw MissingObject("missing child \"" + std::string(path) + "\" of \"" + name_ + "\"", where);
+}
+
+std::string GameObject::path() const {
+  return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+Vec3 GameObject::position() const {
+  return parent_ ? parent_->transform_point(local_position_) : local_position_;
+}
+
+void GameObject::set_position(Vec3 world) {
+  local_position_ = parent_ ? parent_->inverse_transform_point(world) : world;
+}
+
+Quat GameObject::rotation() const {
+  return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+}
+
+void GameObject::set_rotation(Quat world) {
+  local_rotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+}
+
+Vec3 GameObject::lossy_scale() const {
+  return parent_ ? Vec3::scale(parent_->lossy_scale(), local_scale_) : local_scale_;
+}
+
+Vec3 GameObject::transform_point(Vec3 local) const {
+  Vec3 p = local_rotation_ * Vec3::scale(local, local_scale_) + local_position_;
+  return parent_ ? parent_->transform_point(p) : p;
+}
+
+Vec3 GameObject::inverse_transform_point(Vec3 world) const {
+  Vec3 p = parent_ ? parent_->inverse_transform_point(world) : world;
+  p = local_rotation_.inverse() * (p - local_position_);
+  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {div(p.x, local_scale_.x), div(p.y, local_scale_.y), div(p.z, local_scale_.z)};
+}
+
+void GameObject::translate(Vec3 delta, Space space) {
+  Vec3 world_delta = space == Space::Self ? rotation() * delta : delta;
+  set_position(position() + world_delta);
+}
+
+void GameObject::rotate(Vec3 degrees, Space space) {
+  Quat r = Quat::euler(degrees);
+  if (space == Space::Self) {
+    local_rotation_ = (local_rotation_ * r).normalized();
+  } else {
+    Quat world = rotation();
+    set_rotation(r * world);
+  }
+}
+
+void GameObject::look_at(Vec3 target, Vec3 world_up) {
+  Vec3 dir = target - position();
+  if (dir.length() < 1e-6f) return;
+  set_rotation(Quat::look_rotation(dir, world_up));
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.object_ = this;
+  components_.push_back(std::move(component));
+  engine_->register_component(c);
+  return c;
+}
+
+void GameObject::send_message(std::string_view op) {
+  if (!active_in_hierarchy_ || destroyed_) return;  // messages do not reach hidden objects
+  bool received = false;
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyed_) continue;
+    if (const Operation* o = c->find_operation(op)) {
+      received = true;
+      engine_->guard(c, op, [&] { o->call(*c); });
+    }
+  }
+  if (!received) {
+    engine_->log().error("message: no operation \"" + std::string(op) + "\" on \"" + name_ +
+                         "\"");
+  }
+}
+
+void GameObject::collect_subtree(std::vector<GameObject*>& out) {
+  out.push_back(this);
+  for (GameObject* c : children_) c->collect_subtree(out);
+}
+
+// Component members that need the engine.
+
+Engine& Component::engine() const { return object_->engine(); }
+
+const Operation* Component::find_operation(std::string_view name) const {
+  for (const Operation& o : operations()) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+std::string_view Component::class_name() const { return class_name_; }
+
+void Component::set_enabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (destroyed_ || !object_ || object_->engine().building_scene()) return;
+  Engine& e = object_->engine();
+  if (enabled) {
+    e.activate(*this);
+  } else if (enable_called_) {
+    enable_called_ = false;
+    e.guard(this, "on_disable", [&] { on_disable(); });
+  }
+}
+
+bool Component::is_active_and_enabled() const {
+  return !destroyed_ && enabled_ && object_ && object_->active_in_hierarchy();
+}
+
+GameObject& Component::find(std::string_view name, std::source_location where) const {
+  return engine().require(name, where);
+}
+
+GameObject* Component::try_find(std::string_view name) const { return engine().find(name); }
+
+void Component::invoke(std::string_view op, float seconds) {
+  const Operation* o = find_operation(op);
+  if (!o) {
+    engine().log().error("invoke: no operation \"" + std::string(op) + "\" on " +
+                         std::string(class_name_) + " of \"" + object_->name() + "\"");
+    return;
+  }
+  engine().invoke(*this, *o, seconds);
+}
+
+void Component::cancel_invoke() { engine().cancel_invoke(*this); }
+void Component::cancel_invoke(std::string_view op) { engine().cancel_invoke(*this, op); }
+bool Component::is_invoking(std::string_view op) const { return engine().is_invoking(*this, op); }
+
+}  // namespace engine

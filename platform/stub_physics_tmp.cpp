@@ -1,0 +1,4 @@
+#include "platform/physics.hpp"
+namespace engine {
+void Physics::step(float) { (void)engine_; }
+}  // namespace engine
