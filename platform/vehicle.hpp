@@ -1,0 +1,54 @@
+#pragma once
+// Stand-ins for the vehicle package, the waypoint follower and the on-screen joystick.
+
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+namespace engine {
+
+class GameObject;
+
+/// The vehicle package's controller. The game only switches it on and off.
+class VehicleController : public Component {
+ public:
+  float max_speed = 10;  ///< Units per second; the windowed player may drive with it.
+};
+
+/// Follows a target from behind and above, as a chase camera does.
+class ChaseCamera : public Component {
+ public:
+  GameObject* target = nullptr;
+  float distance = 8;  ///< Behind the target, world units.
+  float height = 5;    ///< Above the target, world units.
+  float smoothing = 0; ///< 0 snaps; otherwise the fraction of the gap closed per second.
+
+  void update() override;
+};
+
+/// Moves its object along waypoints at `speed` units per second while enabled.
+class PathFollower : public Component {
+ public:
+  std::vector<GameObject*> waypoints;
+  float speed = 1;
+  bool loop = false;
+  bool face_direction = true;  ///< Turns the object towards the next waypoint.
+
+  void update() override;
+  /// Index of the waypoint being approached; equals waypoints.size() at the end.
+  std::size_t next_waypoint() const { return next_; }
+
+ private:
+  std::size_t next_ = 0;
+};
+
+/// The on-screen joystick: a position with each axis in [-1, 1].
+class Joystick : public Component {
+ public:
+  Vec2 position{};
+  /// Sets the position, clamped to the unit square.
+  void set_position(Vec2 p);
+};
+
+}  // namespace engine
