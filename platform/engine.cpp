@@ -27,6 +27,7 @@ Engine::Engine(EngineConfig config, std::unique_ptr<Prefs> prefs)
       persistent_(std::make_unique<Scene>()),
       active_(std::make_unique<Scene>()) {
   time_.fixed_delta_time = config.fixed_delta_time;
+  current_ = this;
   persistent_->info_.name = "DontDestroyOnLoad";
   active_->info_.name = "Untitled";
 }
@@ -44,6 +45,7 @@ Engine::~Engine() {
     if (slot.handle) slot.handle.destroy();
   }
   routines_.clear();
+  if (current_ == this) current_ = nullptr;
 }
 
 // ---- objects -------------------------------------------------------------------------------

@@ -86,6 +86,10 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
   ~Engine();
 
+  /// The engine the process is running (the last one made), for class-wide game operations
+  /// that have no object to ask; null when there is none.
+  static Engine* current() { return current_; }
+
   // Services.
   Time& time() { return time_; }
   const Time& time() const { return time_; }
@@ -246,6 +250,7 @@ class Engine {
   Routine::handle running_;  // the routine being resumed, if any
   double fixed_accumulator_ = 0;
   static constexpr int kMaxFixedSteps = 8;
+  static inline Engine* current_ = nullptr;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/analytics.hpp"
+
 namespace engine {
 
 enum class NetworkReachability : std::uint8_t { NotReachable, ViaCarrier, ViaLocalArea };
@@ -31,6 +33,7 @@ class Services {
   void vibrate() { ++vibrations; }
   void quit() { quit_requested = true; }
 
+  Analytics analytics;
   std::vector<std::string> opened_links;
   int vibrations = 0;
   bool quit_requested = false;

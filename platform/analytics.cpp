@@ -1,0 +1,54 @@
+#include "platform/analytics.hpp"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+void append_json_string(std::string& out, std::string_view s) {
+  out += '"';
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+}  // namespace
+
+std::string Analytics::to_json(const AnalyticsEvent& e) {
+  std::string out = "{\"event\":";
+  append_json_string(out, e.name);
+  out += ",\"key\":";
+  append_json_string(out, e.key);
+  out += ",\"value\":";
+  append_json_string(out, e.value);
+  out += '}';
+  return out;
+}
+
+void Analytics::send(std::string_view name, std::string_view key, std::string_view value) {
+  events_.push_back({std::string(name), std::string(key), std::string(value)});
+  if (path_.empty()) return;
+  if (std::FILE* f = std::fopen(path_.c_str(), "a")) {
+    std::string line = to_json(events_.back());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace engine

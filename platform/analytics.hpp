@@ -1,0 +1,34 @@
+#pragma once
+// The analytics service stand-in: custom events with one text parameter, kept in
+// memory for tests and appended as JSON lines to a file when one is set.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct AnalyticsEvent {
+  std::string name;
+  std::string key;
+  std::string value;
+};
+
+class Analytics {
+ public:
+  /// Records one custom event and appends it to the file, if any.
+  void send(std::string_view name, std::string_view key, std::string_view value);
+  /// Every event sent so far in this run.
+  const std::vector<AnalyticsEvent>& events() const { return events_; }
+  /// Appends later events to `path` as JSON lines; empty stops writing.
+  void set_file(std::string path) { path_ = std::move(path); }
+
+  /// `{"event":...,"key":...,"value":...}` with JSON string escapes.
+  static std::string to_json(const AnalyticsEvent& event);
+
+ private:
+  std::vector<AnalyticsEvent> events_;
+  std::string path_;
+};
+
+}  // namespace engine
