@@ -1,0 +1,253 @@
+#include "platform/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace engine {
+
+IoStatus IoStatus::failure(int code, std::string_view what) {
+  // error_code::message is thread-safe where strerror is not.
+  return failure(code, what, std::error_code(code, std::generic_category()).message());
+}
+
+IoStatus IoStatus::failure(int code, std::string_view what, std::string_view why) {
+  IoStatus s;
+  s.code = code != 0 ? code : EIO;
+  s.message.reserve(what.size() + 2 + why.size());
+  s.message.append(what).append(": ").append(why);
+  return s;
+}
+
+namespace {
+
+class PosixWritableFile final : public WritableFile {
+ public:
+  PosixWritableFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixWritableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixWritableFile(const PosixWritableFile&) = delete;
+  PosixWritableFile& operator=(const PosixWritableFile&) = delete;
+
+  IoStatus write(std::string_view data, std::size_t& written) override {
+    written = 0;
+    if (fd_ < 0) return IoStatus::failure(EBADF, "writing " + path_);
+    for (;;) {
+      ssize_t n = ::write(fd_, data.data(), data.size());
+      if (n >= 0) {
+        written = static_cast<std::size_t>(n);
+        return IoStatus::success();
+      }
+      if (errno != EINTR) return IoStatus::failure(errno, "writing " + path_);
+    }
+  }
+
+  IoStatus sync() override {
+    if (fd_ < 0) return IoStatus::failure(EBADF, "syncing " + path_);
+    while (::fsync(fd_) != 0) {
+      if (errno != EINTR) return IoStatus::failure(errno, "syncing " + path_);
+    }
+    return IoStatus::success();
+  }
+
+  IoStatus close() override {
+    if (fd_ < 0) return IoStatus::failure(EBADF, "closing " + path_);
+    int fd = fd_;
+    fd_ = -1;
+    // On Linux the descriptor is gone even after EINTR, and the data was synced already.
+    if (::close(fd) != 0 && errno != EINTR) return IoStatus::failure(errno, "closing " + path_);
+    return IoStatus::success();
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// Portable fallback: link() refuses an existing target, unlike rename().
+IoStatus link_then_unlink(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    int err = errno;
+    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS) {
+      return IoStatus::failure(err, "moving " + from + " to " + to);
+    }
+    // No hard links here (FAT and friends): check, then rename. Racy, but only we write here.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return IoStatus::failure(EEXIST, "moving " + from + " to " + to);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      return IoStatus::failure(errno, "moving " + from + " to " + to);
+    }
+    return IoStatus::success();
+  }
+  if (::unlink(from.c_str()) != 0) {
+    int err = errno;
+    ::unlink(to.c_str());
+    return IoStatus::failure(err, "moving " + from + " to " + to);
+  }
+  return IoStatus::success();
+}
+
+}  // namespace
+
+PosixFileSystem& PosixFileSystem::instance() {
+  static PosixFileSystem files;
+  return files;
+}
+
+IoStatus PosixFileSystem::read_file(const std::string& path, std::string& out,
+                                    std::size_t max_bytes) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return IoStatus::failure(errno, "opening " + path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return IoStatus::failure(err, "reading " + path);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return IoStatus::failure(EISDIR, "reading " + path);
+  }
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      out.clear();
+      return IoStatus::failure(err, "reading " + path);
+    }
+    if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+      ::close(fd);
+      out.clear();
+      return IoStatus::failure(EFBIG, "reading " + path);
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return IoStatus::success();
+}
+
+IoStatus PosixFileSystem::open_for_write(const std::string& path,
+                                         std::unique_ptr<WritableFile>& out) {
+  out.reset();
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return IoStatus::failure(errno, "creating " + path);
+  out = std::make_unique<PosixWritableFile>(fd, path);
+  return IoStatus::success();
+}
+
+IoStatus PosixFileSystem::rename_replace(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    return IoStatus::failure(errno, "renaming " + from + " to " + to);
+  }
+  return IoStatus::success();
+}
+
+IoStatus PosixFileSystem::rename_no_replace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return IoStatus::success();
+  }
+  // Older kernels and some file systems do not know the flag.
+  if (errno != EINVAL && errno != ENOSYS) {
+    return IoStatus::failure(errno, "moving " + from + " to " + to);
+  }
+#endif
+  return link_then_unlink(from, to);
+}
+
+IoStatus PosixFileSystem::sync_directory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return IoStatus::failure(errno, "syncing folder " + dir);
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  int err = errno;
+  ::close(fd);
+  // Some file systems cannot sync a folder at all; the rename is then as durable as it gets.
+  if (result != 0 && err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP) {
+    return IoStatus::failure(err, "syncing folder " + dir);
+  }
+  return IoStatus::success();
+}
+
+IoStatus PosixFileSystem::create_directories(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return IoStatus::failure(ec.value(), "creating folder " + dir);
+  return IoStatus::success();
+}
+
+bool PosixFileSystem::exists(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return true;
+  // When unsure, say yes: callers use this to avoid clobbering a name.
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
+IoStatus PosixFileSystem::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return IoStatus::failure(errno, "removing " + path);
+  return IoStatus::success();
+}
+
+std::string parent_directory(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+IoStatus write_file_atomically(FileSystem& files, const std::string& path,
+                               const std::string& temp_path, std::string_view data) {
+  const std::string dir = parent_directory(path);
+  if (IoStatus s = files.create_directories(dir); !s.ok()) return s;
+
+  std::unique_ptr<WritableFile> file;
+  if (IoStatus s = files.open_for_write(temp_path, file); !s.ok() || !file) {
+    if (s.ok()) s = IoStatus::failure(EIO, "creating " + temp_path);
+    files.remove(temp_path);  // a failed open may still have created it
+    return s;
+  }
+
+  auto give_up = [&](IoStatus s) {
+    file.reset();
+    if (IoStatus r = files.remove(temp_path); !r.ok() && r.code != ENOENT) {
+      s.message += "; also " + r.message;
+    }
+    return s;
+  };
+
+  std::size_t done = 0;
+  while (done < data.size()) {
+    std::size_t written = 0;
+    if (IoStatus s = file->write(data.substr(done), written); !s.ok()) return give_up(std::move(s));
+    if (written == 0 || written > data.size() - done) {
+      return give_up(IoStatus::failure(EIO, "writing " + temp_path,
+                                       "short write (" + std::to_string(done) + " of " +
+                                           std::to_string(data.size()) + " bytes)"));
+    }
+    done += written;
+  }
+  if (IoStatus s = file->sync(); !s.ok()) return give_up(std::move(s));
+  if (IoStatus s = file->close(); !s.ok()) return give_up(std::move(s));
+  file.reset();
+  if (IoStatus s = files.rename_replace(temp_path, path); !s.ok()) return give_up(std::move(s));
+  // Past this point the new file is in place; only its durability is in doubt.
+  return files.sync_directory(dir);
+}
+
+}  // namespace engine

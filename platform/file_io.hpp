@@ -1,0 +1,86 @@
+#pragma once
+// A thin seam over the file calls the engine's own files need (prefs today), so the
+// durable-save logic can be driven through disk-full, I/O errors and short writes in tests.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// Outcome of one file operation.
+struct IoStatus {
+  int code = 0;         ///< errno value; 0 when the operation succeeded
+  std::string message;  ///< one line: what failed and why; empty on success
+
+  /// True when the operation succeeded.
+  bool ok() const { return code == 0; }
+  /// A success value.
+  static IoStatus success() { return {}; }
+  /// A failure with message "<what>: <strerror(code)>".
+  static IoStatus failure(int code, std::string_view what);
+  /// A failure with a message of its own (for faults errno has no word for).
+  static IoStatus failure(int code, std::string_view what, std::string_view why);
+};
+
+/// A file open for writing; closes itself (ignoring errors) when destroyed unclosed.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  /// Writes at most data.size() bytes; `written` gets how many were taken (may be fewer, even 0).
+  virtual IoStatus write(std::string_view data, std::size_t& written) = 0;
+  /// Flushes the file's data to the device (fsync).
+  virtual IoStatus sync() = 0;
+  /// Closes the file; later calls are errors.
+  virtual IoStatus close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  /// Reads the whole file into `out`; ENOENT when absent, EFBIG when over `max_bytes`.
+  virtual IoStatus read_file(const std::string& path, std::string& out, std::size_t max_bytes) = 0;
+  /// Creates or truncates `path` for writing; `out` is null on failure.
+  virtual IoStatus open_for_write(const std::string& path, std::unique_ptr<WritableFile>& out) = 0;
+  /// Renames `from` to `to`, atomically replacing any file at `to`.
+  virtual IoStatus rename_replace(const std::string& from, const std::string& to) = 0;
+  /// Renames `from` to `to` only if nothing is at `to` (EEXIST otherwise); used to move files aside.
+  virtual IoStatus rename_no_replace(const std::string& from, const std::string& to) = 0;
+  /// Makes the folder's entries (a rename into it) durable (fsync on the folder).
+  virtual IoStatus sync_directory(const std::string& dir) = 0;
+  /// Creates the folder and its missing parents; success when it already exists.
+  virtual IoStatus create_directories(const std::string& dir) = 0;
+  /// True when something (file, folder, dangling link) is at `path`.
+  virtual bool exists(const std::string& path) = 0;
+  /// Removes the file at `path`.
+  virtual IoStatus remove(const std::string& path) = 0;
+};
+
+/// The real disk through POSIX calls.
+class PosixFileSystem : public FileSystem {
+ public:
+  /// A process-wide instance; lives until exit.
+  static PosixFileSystem& instance();
+
+  IoStatus read_file(const std::string& path, std::string& out, std::size_t max_bytes) override;
+  IoStatus open_for_write(const std::string& path, std::unique_ptr<WritableFile>& out) override;
+  IoStatus rename_replace(const std::string& from, const std::string& to) override;
+  IoStatus rename_no_replace(const std::string& from, const std::string& to) override;
+  IoStatus sync_directory(const std::string& dir) override;
+  IoStatus create_directories(const std::string& dir) override;
+  bool exists(const std::string& path) override;
+  IoStatus remove(const std::string& path) override;
+};
+
+/// The folder holding `path` ("." when it names none); the string is a copy.
+std::string parent_directory(const std::string& path);
+
+/// Replaces `path` with `data` so that a crash leaves either the old or the new file whole:
+/// writes `temp_path` (same folder), fsyncs it, renames it over `path`, fsyncs the folder.
+/// Creates missing folders. On failure before the rename, `path` is untouched and the temp
+/// file is removed; the message names the step that failed.
+IoStatus write_file_atomically(FileSystem& files, const std::string& path,
+                               const std::string& temp_path, std::string_view data);
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+// The player's persistent preferences (PlayerPrefs-style): ints, floats and text by key,
+// kept in one checksummed file that is replaced atomically on save. Not thread-safe.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/file_io.hpp"
+
+namespace engine {
+
+/// Where the game keeps its prefs: $XDG_DATA_HOME/farmcart/prefs.dat, else
+/// $HOME/.local/share/farmcart/prefs.dat; empty when neither variable is usable.
+std::string default_prefs_path();
+
+class Prefs {
+ public:
+  /// Receives one line per failed load or save; must not call back into the Prefs.
+  using ErrorSink = std::function<void(std::string_view)>;
+  /// Tag for the memory-only constructor.
+  struct MemoryOnly {};
+
+  /// Biggest file load() accepts, in bytes; anything larger is treated as corrupt.
+  static constexpr std::size_t max_file_bytes = 64u * 1024u * 1024u;
+
+  /// A store with no file (tests, scenarios); save() always succeeds and writes nothing.
+  explicit Prefs(MemoryOnly, ErrorSink errors = {});
+  /// A store kept in the file at `path`, loaded now; `files` must outlive this Prefs.
+  /// An empty `errors` writes lines to stderr.
+  explicit Prefs(std::string path, ErrorSink errors = {},
+                 FileSystem& files = PosixFileSystem::instance());
+
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+  Prefs(Prefs&&) = default;
+  Prefs& operator=(Prefs&&) = default;
+  /// Does not save: the engine calls save() on quit.
+  ~Prefs() = default;
+
+  /// The int stored under `key`, or `fallback` when absent or not an int.
+  std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const;
+  /// The float stored under `key` (bit-exact), or `fallback` when absent or not a float.
+  float get_float(std::string_view key, float fallback = 0.0f) const;
+  /// A copy of the text stored under `key`, or `fallback` when absent or not text.
+  std::string get_string(std::string_view key, std::string_view fallback = {}) const;
+
+  /// Stores `value` under `key`, replacing a value of any type; marks dirty if it changed.
+  void set_int(std::string_view key, std::int32_t value);
+  /// Stores the float's exact bits under `key`; marks dirty if they changed.
+  void set_float(std::string_view key, float value);
+  /// Stores the bytes of `value` (any bytes, NUL included) under `key`; marks dirty if changed.
+  void set_string(std::string_view key, std::string_view value);
+
+  /// True when `key` holds a value of any type.
+  bool has_key(std::string_view key) const;
+  /// Removes `key` if present; marks dirty when it was.
+  void delete_key(std::string_view key);
+  /// Removes every key; marks dirty when there were any.
+  void delete_all();
+  /// Number of keys stored.
+  std::size_t size() const { return values_.size(); }
+
+  /// Writes the store to its file now; false (and one line to the sink) on failure, with
+  /// the values kept in memory, still dirty, and the old file left as it was.
+  bool save();
+  /// Called at the end of every frame: saves when something changed. After failures it
+  /// retries on a growing number of frames (up to ~8 s at 60 fps) so a full disk is not
+  /// hammered. True when nothing is left unsaved.
+  bool save_if_dirty();
+  /// True when a change has not reached the file yet.
+  bool dirty() const { return dirty_; }
+
+  /// The file's path; empty for a memory-only store.
+  const std::string& path() const { return path_; }
+  /// True when this store has no file.
+  bool memory_only() const { return path_.empty(); }
+
+ private:
+  struct FloatBits {
+    std::uint32_t bits;
+    bool operator==(const FloatBits&) const = default;
+  };
+  using Value = std::variant<std::int32_t, FloatBits, std::string>;
+
+  void load();
+  IoStatus move_to_free_aside_name(std::string& aside);
+  void put(std::string_view key, Value value);
+  void report(std::string_view line) const;
+
+  std::string path_;
+  ErrorSink errors_;
+  FileSystem* files_ = nullptr;
+  std::map<std::string, Value, std::less<>> values_;
+  bool dirty_ = false;
+  // An unreadable file that could not be moved aside must not be overwritten.
+  bool blocked_by_corrupt_file_ = false;
+  int failed_saves_ = 0;
+  int frames_until_retry_ = 0;
+};
+
+}  // namespace engine
