@@ -41,6 +41,7 @@ Engine::~Engine() {
   unload_scene(*active_);
   unload_scene(*persistent_);
   flush_destroyed();
+  prefs_->save_if_dirty();
   for (auto& slot : routines_) {
     if (slot.handle) slot.handle.destroy();
   }
@@ -199,21 +200,15 @@ void Engine::flush_destroyed() {
   std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });
   components_dirty_ = false;
 
-  // Free memory: detach destroyed objects from live parents, then drop them from their scenes.
+  // Destroyed objects leave their live parents now, but their memory stays until their scene
+  // unloads: a component of the same scene may still hold a pointer and must find it
+  // destroyed(), not freed.
   for (const Scene* s : {persistent_.get(), active_.get()}) {
     for (auto& o : s->objects_) {
       if (o->destroyed_ && o->parent_ && !o->parent_->destroyed_) {
         std::erase(o->parent_->children_, o.get());
       }
     }
-  }
-  for (Scene* s : {persistent_.get(), active_.get()}) {
-    for (auto& o : s->objects_) {
-      if (!o->destroyed_) {
-        std::erase_if(o->components_, [](auto& c) { return c->destroyed_; });
-      }
-    }
-    std::erase_if(s->objects_, [](auto& o) { return o->destroyed_; });
   }
   doomed_.clear();
   doomed_components_.clear();
@@ -598,6 +593,7 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   unload_scene(*active_);
   for (auto& listener : unload_listeners_) listener(active_->info_);
   flush_destroyed();
+  std::erase_if(persistent_->objects_, [](auto& o) { return o->destroyed_; });
   active_ = std::make_unique<Scene>();
   active_->info_ = SceneInfo{entry.name, build_index};
   begin_scene_build();

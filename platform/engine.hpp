@@ -52,7 +52,8 @@ struct SceneInfo {
 class Scene {
  public:
   const SceneInfo& info() const { return info_; }
-  /// Every object of the scene, roots and children, in creation order.
+  /// Every object of the scene, roots and children, in creation order. Destroyed objects stay
+  /// listed (flagged destroyed()) until the scene unloads.
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   std::vector<GameObject*> roots() const;
 

@@ -27,6 +27,14 @@ class MissingObject : public ScriptError {
   using ScriptError::ScriptError;
 };
 
+/// The object behind a scene-set field; throws MissingObject when the field is empty or the
+/// object was destroyed. `what` names the field in the message.
+template <class T>
+T& must(T* p, const char* what, std::source_location where = std::source_location::current()) {
+  if (!p || p->destroyed()) throw MissingObject(std::string("missing ") + what, where);
+  return *p;
+}
+
 /// "file.cpp:123" for a source location, without the directories.
 std::string short_location(const std::source_location& where);
 

@@ -19,6 +19,8 @@ class Services {
   RuntimePlatform platform = RuntimePlatform::Desktop;
   /// The application's store identifier (a setting, not built into the game code).
   std::string store_identifier = "com.farmcart.game";
+  /// The store's details page; the identifier is appended as the value of its "id" key.
+  std::string store_details_address = "market://details?id=";
   int screen_width = 1280;
   int screen_height = 720;
   bool multi_touch = true;

@@ -1,0 +1,107 @@
+#pragma once
+// The gameplay controller on "GamePlay": turns the shared gameplay scene into one
+// level, hands the controls and cameras to the level's cart, and shows the outcome
+// dialogs and cut-scenes.
+
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/routine.hpp"
+
+namespace engine {
+template <class T>
+class Fields;
+}
+
+class GameController : public engine::Component {
+ public:
+  int check = 1;
+  bool andHandBrake = false;
+  bool ontime = true;
+  engine::GameObject* canvas = nullptr;
+  engine::GameObject* meter = nullptr;
+  engine::GameObject* bullcart = nullptr;
+  engine::GameObject* bullcart1 = nullptr;
+  engine::GameObject* crop = nullptr;
+  float guiWidth = 0.0f;
+  bool isChecked = true;
+  std::vector<engine::GameObject*> Playerz;
+  std::vector<engine::GameObject*> levelCars;
+  static bool down1;
+  engine::GameObject* UiCamera = nullptr;
+  engine::GameObject* truck = nullptr;
+  engine::GameObject* truck1 = nullptr;
+  engine::GameObject* truck2 = nullptr;
+  engine::GameObject* truck3 = nullptr;
+  engine::GameObject* truck4 = nullptr;
+  engine::GameObject* truck5 = nullptr;
+  engine::GameObject* truck6 = nullptr;
+  engine::GameObject* policeAnimation = nullptr;
+  engine::GameObject* cambtn = nullptr;
+  engine::GameObject* van = nullptr;
+  engine::GameObject* van1 = nullptr;
+  bool chec = false;
+  engine::GameObject* healthbar = nullptr;
+  engine::GameObject* crashes = nullptr;
+  static bool gameend;
+  engine::GameObject* cart = nullptr;
+  engine::GameObject* cart1 = nullptr;
+  static bool gameover;
+  static bool levelcomplet;
+  engine::GameObject* gameoverdialog = nullptr;
+  engine::GameObject* levelcomplete = nullptr;
+  engine::GameObject* speed = nullptr;
+  engine::GameObject* brake = nullptr;
+  engine::GameObject* left = nullptr;
+  engine::GameObject* right = nullptr;
+  engine::GameObject* scak = nullptr;
+  engine::GameObject* scak1 = nullptr;
+  engine::GameObject* Loading = nullptr;
+  engine::GameObject* LoadingAdText = nullptr;
+  engine::GameObject* LoadingText = nullptr;
+  engine::GameObject* PauseDialog = nullptr;
+  engine::GameObject* PauseButton = nullptr;
+  engine::GameObject* CheckInternet = nullptr;
+  engine::GameObject* PermissionForAd = nullptr;
+  engine::GameObject* youAreRewarded = nullptr;
+  engine::GameObject* WatchVideoBtn = nullptr;
+  bool IsRewardedBtn = false;
+
+  static void describe(engine::Fields<GameController>& f);
+  engine::OperationTable operations() const override;
+
+  void start() override;
+  void update() override;
+
+  // Level start.
+  void GetLevels();
+  void SetLevels();
+  void OnStartLevel();
+
+  // Vehicle controls and cameras.
+  void carControl();
+  void controlSetting();
+  void camController();
+  void okbtn();
+  void DisableDialog();
+  void ShowNewLevelInstructions();
+  void hideControls();
+
+  // Outcome dialogs. AdsDelay, DialogTimer and Second_Animation start timed routines.
+  void ShowGameOverDialog();
+  void AdsDelay();
+  void ShowLevelCompleteDialog();
+  void ShowAnimation();
+  void DialogTimer();
+  void Second_Animation();
+  void EnableTimeScale();
+  void DisableTimeScale();
+  void FreeLevelUp();
+  void rateus();
+
+ private:
+  engine::Routine AdsDelayRoutine();
+  engine::Routine DialogTimerRoutine();
+  engine::Routine Second_AnimationRoutine();
+  void handOverToCart1();
+};

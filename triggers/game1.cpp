@@ -1,0 +1,3 @@
+#include "triggers/game1.hpp"
+
+int game1::i = 0;

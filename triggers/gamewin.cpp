@@ -1,0 +1,3 @@
+#include "triggers/gamewin.hpp"
+
+float gamewin::speed = 0;

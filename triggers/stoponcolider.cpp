@@ -1,0 +1,3 @@
+#include "triggers/stoponcolider.hpp"
+
+int stoponcolider::crashed = 0;
