@@ -11,6 +11,7 @@
 //   6. tweens and their completion callbacks
 //   7. end-of-frame destruction, the preferences save, then a requested scene load
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,12 +23,12 @@
 
 #include "platform/game_object.hpp"
 #include "platform/log.hpp"
+#include "platform/prefs.hpp"
 #include "platform/random.hpp"
 #include "platform/routine.hpp"
 
 namespace engine {
 
-class Prefs;
 class Physics;
 class Tweens;
 class Services;
@@ -172,7 +173,10 @@ class Engine {
   /// Starts a routine owned by `owner`; it runs at once up to its first wait.
   void start_routine(Component& owner, Routine routine);
   void stop_routines(const Component& owner);
-  std::size_t routine_count() const { return routines_.size(); }
+  std::size_t routine_count() const {
+    return static_cast<std::size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return s.owner; }));
+  }
 
   /// Calls `op` on `target` the way a button or a tween callback does.
   void call_operation(GameObject& target, std::string_view op, std::string_view caller);

@@ -4,4 +4,14 @@
 
 #include "platform/component.hpp"
 
-class ArrowHandler : public engine::Component {};
+namespace engine {
+template <class T>
+class Fields;
+}
+
+class ArrowHandler : public engine::Component {
+ public:
+  engine::GameObject* arrow = nullptr;  ///< The arrow is aimed only while this is active.
+
+  static void describe(engine::Fields<ArrowHandler>& f);
+};

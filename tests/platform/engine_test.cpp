@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.hpp"
@@ -15,10 +16,12 @@ using engine::Engine;
 using engine::GameObject;
 
 std::vector<std::string> g_events;
+// Label of the next Recorder: awake() runs inside add_component, before a caller could set it.
+std::string g_next_label = "r";
 
 class Recorder : public engine::Component {
  public:
-  std::string label = "r";
+  std::string label = std::exchange(g_next_label, "r");
   void awake() override { g_events.push_back(label + ".awake"); }
   void on_enable() override { g_events.push_back(label + ".enable"); }
   void on_disable() override { g_events.push_back(label + ".disable"); }
@@ -58,9 +61,8 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override { g_events.clear(); }
   Recorder& recorder(GameObject& o, std::string label) {
-    auto& r = o.add_component<Recorder>();
-    r.label = std::move(label);
-    return r;
+    g_next_label = std::move(label);
+    return o.add_component<Recorder>();
   }
   void frames(int n, float dt = 1.0f / 60) {
     for (int k = 0; k < n; ++k) e.step(dt);
@@ -152,7 +154,8 @@ TEST_F(EngineTest, RepeatedErrorFromOnePlaceIsCountedNotFlooded) {
   EXPECT_EQ(count("r.update"), 100u) << "other components keep running";
   e.destroy(*e.find("L"));
   frames(2);
-  EXPECT_TRUE(e.log().contains_since(mark, "(repeated 99 more times)"));
+  // The looker still runs in the frame of its destruction: 101 errors in all.
+  EXPECT_TRUE(e.log().contains_since(mark, "(repeated 100 more times)"));
 }
 
 TEST_F(EngineTest, UnknownOperationIsOneErrorLine) {
@@ -314,9 +317,9 @@ TEST_F(EngineTest, TransformsCompose) {
   engine::Vec3 p = child.position();
   EXPECT_NEAR(p.x, 11, 1e-4);
   EXPECT_NEAR(p.z, 0, 1e-4);
-  child.set_position({10, 0, -2});
-  EXPECT_NEAR(child.local_position().z, -2, 1e-4);
-  EXPECT_NEAR(child.local_position().x, 0, 1e-4);
+  child.set_position({10, 0, -2});  // world -z is the parent's local +x
+  EXPECT_NEAR(child.local_position().x, 2, 1e-4);
+  EXPECT_NEAR(child.local_position().z, 0, 1e-4);
 
   parent.set_rotation(engine::Quat::identity());
   parent.set_position({0, 0, 0});

@@ -1,0 +1,145 @@
+#include "gameplay/TimeHandler.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "gameplay/GameController.hpp"
+#include "gameplay/GameManager.hpp"
+#include "platform/animation.hpp"
+#include "platform/engine.hpp"
+#include "platform/registry.hpp"
+#include "platform/rigidbody.hpp"
+#include "platform/text_label.hpp"
+#include "platform/tween.hpp"
+#include "platform/vehicle.hpp"
+#include "triggers/CapsuleManController1.hpp"
+
+int TimeHandler::time = 3;
+
+namespace {
+
+// The clock's numbers hold whole values; they read "2", "0", "-1" like the
+// default float text, without decimals or leading zeros.
+std::string plain_number(float v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15f) {
+    return std::to_string(static_cast<long long>(v));
+  }
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
+
+}  // namespace
+
+void TimeHandler::describe(engine::Fields<TimeHandler>& f) {
+  f.field("timer", &TimeHandler::timer)
+      .field("timer1", &TimeHandler::timer1)
+      .field("starttime", &TimeHandler::starttime)
+      .field("ti", &TimeHandler::ti)
+      .field("camer1", &TimeHandler::camer1)
+      .field("camer2", &TimeHandler::camer2)
+      .field("camer3", &TimeHandler::camer3)
+      .field("timercheck", &TimeHandler::timercheck)
+      .field("canvas", &TimeHandler::canvas);
+}
+
+engine::OperationTable TimeHandler::operations() const {
+  static constexpr engine::Operation ops[] = {ENGINE_OP(TimeHandler, maketrue),
+                                              ENGINE_OP(TimeHandler, decrease)};
+  return ops;
+}
+
+void TimeHandler::maketrue() { starttime = true; }
+
+void TimeHandler::decrease() {}
+
+void TimeHandler::start() {
+  timer = &find("TimerText").require<engine::TextLabel>();
+  timer1 = &find("Time").require<engine::TextLabel>();
+  GameManager::Instance().b_IsGameOver = false;
+  time = 3;
+  engine::must(ti, "ti").set_active(true);
+  timercheck = false;
+}
+
+void TimeHandler::update() {
+  GameManager& gm = GameManager::Instance();
+  engine::Time& clock = engine().time();
+  const float dt = clock.delta_time;
+
+  if (gm.b_IsTimeEnable && !gm.b_IsGameOver && !gm.gamecomplete && !gm.second && !gm.thrid) {
+    if (gm.f_Miliseconds <= 0) {
+      if (gm.f_Seconds <= 0) {
+        gm.f_Munites -= 1;
+        gm.f_Seconds = 59;
+      } else {
+        clock.time_scale = 1;
+        gm.f_Seconds -= 1;
+      }
+      gm.f_Miliseconds = 100;
+    }
+    gm.f_Miliseconds -= 100 * dt;
+    if (gm.f_Munites < 1 && gm.f_Seconds < 1 && gm.f_Miliseconds < 1) {
+      gm.b_IsGameOver = true;
+      gm.b_IsTimeEnable = false;
+    }
+    engine::must(timer, "timer").text =
+        plain_number(gm.f_Munites) + ":" + plain_number(gm.f_Seconds);
+  }
+  if (gm.b_IsTimeEnable) return;
+
+  // Countdown. Requested every frame; the first call to fire lets the count begin.
+  invoke("maketrue", 3.0f);
+  if (gm.f_Second > 0 && starttime) {
+    gm.f_Second -= dt;
+    time = static_cast<int>(gm.f_Second);
+  }
+  engine::must(timer1, "timer1").text = std::to_string(time);
+
+  // Repeated every frame of a number; identical tween requests keep one running tween.
+  using engine::Ease;
+  switch (time) {
+    case 3:
+      engine::must(camer1, "camer1").set_active(true);
+      engine::tween::rotate_to(find("Camera1"),
+                               {.x = 7.0f, .time = 4.0f, .ease = Ease::OutQuad, .local = true});
+      break;
+    case 2:
+      engine::must(camer2, "camer2").set_active(true);
+      engine::tween::move_to(find("Camera2"),
+                             {.z = 26.9f, .time = 1.0f, .ease = Ease::OutQuad, .local = true});
+      engine::must(camer1, "camer1").set_active(false);
+      break;
+    case 1:
+      engine::must(camer3, "camer3").set_active(true);
+      engine::tween::move_to(find("Camera3"),
+                             {.z = 26.7f, .time = 1.0f, .ease = Ease::OutQuad, .local = true});
+      engine::must(camer2, "camer2").set_active(false);
+      break;
+    default:
+      break;
+  }
+
+  if (time != 0) return;
+  engine::must(camer3, "camer3").set_active(false);
+  engine::must(canvas, "canvas").set_active(true);
+  find("RigMainCamera").require<engine::ChaseCamera>().set_enabled(true);
+  find("Racing Cart2").require<engine::Animation>().set_enabled(true);
+  find("Racing Cart21").require<engine::Animation>().set_enabled(true);
+  find("GamePlay").require<GameController>().DisableDialog();
+  if (timercheck) return;
+
+  // The rivals get their pace once per race.
+  auto& rival = find("Racing Cart2").require<engine::PathFollower>();
+  rival.speed = engine().random().range(1.3f, 1.5f);
+  auto& rival1 = find("Racing Cart21").require<engine::PathFollower>();
+  rival1.speed = engine().random().range(1.29f, 1.49f);
+  rival.set_enabled(true);
+  rival1.set_enabled(true);
+  engine::GameObject& cart = find("Horse Cart");
+  cart.require<CapsuleManController1>().set_enabled(true);
+  cart.require<engine::Rigidbody>().is_kinematic = false;
+  engine::must(ti, "ti").set_active(false);
+  timercheck = true;
+}

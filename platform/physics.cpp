@@ -1,0 +1,660 @@
+#include "platform/physics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/collider.hpp"
+#include "platform/engine.hpp"
+#include "platform/rigidbody.hpp"
+
+namespace engine {
+
+namespace {
+
+// Overlap left after a push-out, so that a resting contact stays one contact instead of
+// flickering exit / enter every step.
+constexpr float kSlop = 0.005f;
+// An edge-edge axis must beat the best face axis by this factor to be the push-out axis;
+// near-parallel edges give noisy axes.
+constexpr float kEdgeBias = 1.05f;
+
+float at(Vec3 v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float max_abs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+Vec2 xy(Vec3 v) { return {v.x, v.y}; }
+
+Vec3 velocity_of(const Rigidbody* body) { return body ? body->velocity : Vec3{}; }
+
+}  // namespace
+
+Physics::Physics(Engine& engine) : engine_(engine) {}
+Physics::~Physics() = default;
+
+// ---- registration ----------------------------------------------------------------------------
+
+std::uint32_t Physics::add_proxy(Collider* c3, Collider2D* c2) {
+  std::uint32_t slot;
+  if (!free_slots_.empty()) {
+    slot = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(proxies_.size());
+    proxies_.emplace_back();
+  }
+  Proxy& p = proxies_[slot];
+  p = Proxy{};
+  p.collider = c3;
+  p.collider_2d = c2;
+  p.id = next_id_++;
+  if (dynamic_cast<BoxCollider*>(c3)) {
+    p.shape.kind = ShapeKind::Box;
+  } else if (dynamic_cast<SphereCollider*>(c3)) {
+    p.shape.kind = ShapeKind::Sphere;
+  } else if (dynamic_cast<BoxCollider2D*>(c2)) {
+    p.shape.kind = ShapeKind::Box2D;
+  } else {
+    p.shape.kind = ShapeKind::None;  // a bare Collider has no shape and never touches
+  }
+  ++collider_count_;
+  return slot;
+}
+
+void Physics::remove_proxy(std::uint32_t slot, std::uint64_t id) {
+  if (!alive(slot, id)) return;
+  proxies_[slot] = Proxy{};
+  free_slots_.push_back(slot);
+  --collider_count_;
+  // Its pairs stay in previous_ and are dropped at the next step without an exit event.
+}
+
+bool Physics::alive(std::uint32_t slot, std::uint64_t id) const {
+  return slot < proxies_.size() && proxies_[slot].id == id;
+}
+
+void Physics::add(Collider& collider) {
+  if (collider.physics_id_ != 0) return;
+  collider.slot_ = add_proxy(&collider, nullptr);
+  collider.physics_id_ = proxies_[collider.slot_].id;
+}
+
+void Physics::add(Collider2D& collider) {
+  if (collider.physics_id_ != 0) return;
+  collider.slot_ = add_proxy(nullptr, &collider);
+  collider.physics_id_ = proxies_[collider.slot_].id;
+}
+
+void Physics::remove(Collider& collider) {
+  if (collider.physics_id_ == 0) return;
+  remove_proxy(collider.slot_, collider.physics_id_);
+  collider.physics_id_ = 0;
+}
+
+void Physics::remove(Collider2D& collider) {
+  if (collider.physics_id_ == 0) return;
+  remove_proxy(collider.slot_, collider.physics_id_);
+  collider.physics_id_ = 0;
+}
+
+void Physics::add(Rigidbody& body) {
+  if (body.registered_) return;
+  body.registered_ = true;
+  bodies_.push_back(&body);
+}
+
+void Physics::remove(Rigidbody& body) {
+  if (!body.registered_) return;
+  body.registered_ = false;
+  std::erase(bodies_, &body);
+}
+
+// ---- shapes ----------------------------------------------------------------------------------
+
+Physics::WorldShape Physics::shape_of(const Proxy& p) const {
+  WorldShape s;
+  s.kind = p.shape.kind;
+  switch (s.kind) {
+    case ShapeKind::Box: {
+      const auto& box = static_cast<const BoxCollider&>(*p.collider);
+      const GameObject& o = box.game_object();
+      Quat r = o.rotation();
+      s.center = o.transform_point(box.center);
+      s.axis[0] = r * Vec3::right();
+      s.axis[1] = r * Vec3::up();
+      s.axis[2] = r * Vec3::forward();
+      s.half = abs3(Vec3::scale(o.lossy_scale(), box.size)) * 0.5f;
+      break;
+    }
+    case ShapeKind::Sphere: {
+      const auto& sphere = static_cast<const SphereCollider&>(*p.collider);
+      const GameObject& o = sphere.game_object();
+      s.center = o.transform_point(sphere.center);
+      s.radius = std::fabs(sphere.radius) * max_abs(o.lossy_scale());
+      break;
+    }
+    case ShapeKind::Box2D: {
+      const auto& box = static_cast<const BoxCollider2D&>(*p.collider_2d);
+      const GameObject& o = box.game_object();
+      Vec3 c = o.transform_point({box.offset.x, box.offset.y, 0});
+      s.center = {c.x, c.y, 0};
+      // Only the turn about z matters in the plane.
+      Vec3 u = o.rotation() * Vec3::right();
+      u.z = 0;
+      u = u.normalized();
+      if (u == Vec3{}) u = Vec3::right();
+      s.axis[0] = u;
+      s.axis[1] = {-u.y, u.x, 0};
+      s.axis[2] = Vec3::forward();
+      Vec3 scale = o.lossy_scale();
+      s.half = {std::fabs(scale.x * box.size.x) * 0.5f, std::fabs(scale.y * box.size.y) * 0.5f, 0};
+      break;
+    }
+    case ShapeKind::None:
+      break;
+  }
+  return s;
+}
+
+void Physics::refresh_bounds() {
+  bounds_.clear();
+  for (std::size_t i = 0; i < proxies_.size(); ++i) {
+    Proxy& p = proxies_[i];
+    p.valid = false;
+    if (p.id == 0 || p.shape.kind == ShapeKind::None) continue;
+    p.shape = shape_of(p);
+    p.body = p.collider ? p.collider->attached_rigidbody() : p.collider_2d->attached_rigidbody();
+    p.trigger = p.collider ? p.collider->is_trigger : p.collider_2d->is_trigger;
+    const WorldShape& s = p.shape;
+    Vec3 ext;
+    switch (s.kind) {
+      case ShapeKind::Box:
+        ext = abs3(s.axis[0]) * s.half.x + abs3(s.axis[1]) * s.half.y + abs3(s.axis[2]) * s.half.z;
+        break;
+      case ShapeKind::Sphere:
+        ext = {s.radius, s.radius, s.radius};
+        break;
+      default:
+        ext = abs3(s.axis[0]) * s.half.x + abs3(s.axis[1]) * s.half.y;
+        break;
+    }
+    Bounds b{};
+    for (int k = 0; k < 3; ++k) {
+      b.min[k] = at(s.center, k) - at(ext, k);
+      b.max[k] = at(s.center, k) + at(ext, k);
+    }
+    b.slot = static_cast<std::uint32_t>(i);
+    b.two_d = s.kind == ShapeKind::Box2D;
+    bool finite = true;
+    for (int k = 0; k < 3; ++k)
+      finite = finite && std::isfinite(b.min[k]) && std::isfinite(b.max[k]);
+    if (!finite) {
+      // A broken transform (infinite scale, NaN position): leave the collider out.
+      if (!p.warned) {
+        p.warned = true;
+        const Component* c = p.collider ? static_cast<const Component*>(p.collider) : p.collider_2d;
+        engine_.log().warning("physics: collider on \"" + c->game_object().name() +
+                              "\" has a non-finite position or size; it is ignored");
+      }
+      continue;
+    }
+    p.valid = true;
+    bounds_.push_back(b);
+  }
+}
+
+// ---- broad phase -----------------------------------------------------------------------------
+
+void Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
+  out.clear();
+  const std::size_t n = bounds_.size();
+  if (n < 2) return;
+  // Sweep along the axis where the centres spread most, so a long road on z works as well
+  // as a wide field on x.
+  float sum[3] = {0, 0, 0}, sum2[3] = {0, 0, 0};
+  for (const Bounds& b : bounds_) {
+    for (int k = 0; k < 3; ++k) {
+      float c = 0.5f * (b.min[k] + b.max[k]);
+      sum[k] += c;
+      sum2[k] += c * c;
+    }
+  }
+  float var[3];
+  const float inv_n = 1.0f / static_cast<float>(n);
+  for (int k = 0; k < 3; ++k) {
+    var[k] = sum2[k] * inv_n - (sum[k] * inv_n) * (sum[k] * inv_n);
+    if (!(var[k] > 0)) var[k] = 0;  // rounding, or overflow on huge coordinates
+  }
+  int order[3] = {0, 1, 2};
+  std::sort(order, order + 3, [&var](int x, int y) { return var[x] > var[y]; });
+  const int axis = order[0], o1 = order[1], o2 = order[2];
+  std::sort(bounds_.begin(), bounds_.end(), [axis](const Bounds& a, const Bounds& b) {
+    return a.min[axis] != b.min[axis] ? a.min[axis] < b.min[axis] : a.slot < b.slot;
+  });
+  // Sorted by min: every later box with min <= this max overlaps on the sweep axis, and
+  // none after the first that does not. Same inclusive test as naive_pairs. Each interval test is
+  // max(lows) <= min(highs): exact for ordered bounds, and one rarely-true branch instead of two
+  // coin flips. The second widest axis goes first.
+  const Bounds* data = bounds_.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Bounds& a = data[i];
+    const float reach = a.max[axis];
+    const float lo1 = a.min[o1], hi1 = a.max[o1], lo2 = a.min[o2], hi2 = a.max[o2];
+    const bool two_d = a.two_d;
+    const std::uint32_t slot = a.slot;
+    for (std::size_t j = i + 1; j < n && data[j].min[axis] <= reach; ++j) {
+      const Bounds& b = data[j];
+      if (std::max(lo1, b.min[o1]) <= std::min(hi1, b.max[o1]) &&
+          std::max(lo2, b.min[o2]) <= std::min(hi2, b.max[o2]) && two_d == b.two_d) {
+        out.emplace_back(slot, b.slot);
+      }
+    }
+  }
+}
+
+void Physics::broad_phase_pairs(std::vector<ColliderPair>& out) {
+  sweep(candidates_);
+  out.clear();
+  for (auto [sa, sb] : candidates_) {
+    std::uint64_t a = proxies_[sa].id, b = proxies_[sb].id;
+    out.push_back(a < b ? ColliderPair{a, b} : ColliderPair{b, a});
+  }
+  std::sort(out.begin(), out.end());
+}
+
+void Physics::naive_pairs(std::vector<ColliderPair>& out) const {
+  out.clear();
+  const std::size_t n = bounds_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Bounds& a = bounds_[i];
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const Bounds& b = bounds_[j];
+      if (a.two_d != b.two_d) continue;
+      bool hit = true;
+      for (int k = 0; k < 3; ++k) hit = hit && a.min[k] <= b.max[k] && b.min[k] <= a.max[k];
+      if (!hit) continue;
+      std::uint64_t ia = proxies_[a.slot].id, ib = proxies_[b.slot].id;
+      out.push_back(ia < ib ? ColliderPair{ia, ib} : ColliderPair{ib, ia});
+    }
+  }
+  std::sort(out.begin(), out.end());
+}
+
+// ---- narrow phase ----------------------------------------------------------------------------
+
+namespace {
+
+struct Sat {
+  float best_score = std::numeric_limits<float>::max();
+  float depth = 0;
+  Vec3 axis{};
+  // Tests one unit axis; false when it separates. `t` runs from the first centre to the second.
+  template <class RadiusA, class RadiusB>
+  bool test(Vec3 l, Vec3 t, RadiusA ra, RadiusB rb, float bias) {
+    float d = Vec3::dot(t, l);
+    float o = ra(l) + rb(l) - std::fabs(d);
+    if (o < 0) return false;
+    if (o * bias < best_score) {
+      best_score = o * bias;
+      depth = o;
+      axis = d < 0 ? -l : l;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool Physics::overlap(const WorldShape& a, const WorldShape& b, Contact& out) {
+  auto box_radius = [](const WorldShape& s) {
+    return [&s](Vec3 l) {
+      return s.half.x * std::fabs(Vec3::dot(s.axis[0], l)) +
+             s.half.y * std::fabs(Vec3::dot(s.axis[1], l)) +
+             s.half.z * std::fabs(Vec3::dot(s.axis[2], l));
+    };
+  };
+  if (a.kind == ShapeKind::Box && b.kind == ShapeKind::Box) {
+    Vec3 t = b.center - a.center;
+    Sat sat;
+    auto ra = box_radius(a);
+    auto rb = box_radius(b);
+    for (const Vec3& l : a.axis)
+      if (!sat.test(l, t, ra, rb, 1.0f)) return false;
+    for (const Vec3& l : b.axis)
+      if (!sat.test(l, t, ra, rb, 1.0f)) return false;
+    for (const Vec3& ea : a.axis) {
+      for (const Vec3& eb : b.axis) {
+        Vec3 l = Vec3::cross(ea, eb);
+        float len = l.length();
+        if (len < 1e-3f) continue;  // parallel edges: the face axes already cover them
+        if (!sat.test(l * (1.0f / len), t, ra, rb, kEdgeBias)) return false;
+      }
+    }
+    out.normal = sat.axis;
+    out.depth = sat.depth;
+    out.point = a.center + sat.axis * (ra(sat.axis) - 0.5f * sat.depth);
+    return true;
+  }
+  if (a.kind == ShapeKind::Box2D && b.kind == ShapeKind::Box2D) {
+    Vec3 t = b.center - a.center;
+    Sat sat;
+    auto ra = box_radius(a);
+    auto rb = box_radius(b);
+    for (int i = 0; i < 2; ++i)
+      if (!sat.test(a.axis[i], t, ra, rb, 1.0f)) return false;
+    for (int i = 0; i < 2; ++i)
+      if (!sat.test(b.axis[i], t, ra, rb, 1.0f)) return false;
+    out.normal = sat.axis;
+    out.depth = sat.depth;
+    out.point = a.center + sat.axis * (ra(sat.axis) - 0.5f * sat.depth);
+    return true;
+  }
+  if (a.kind == ShapeKind::Sphere && b.kind == ShapeKind::Sphere) {
+    Vec3 d = b.center - a.center;
+    float r = a.radius + b.radius;
+    float dist2 = Vec3::dot(d, d);
+    if (dist2 > r * r) return false;
+    float dist = std::sqrt(dist2);
+    out.normal = dist > 1e-6f ? d * (1.0f / dist) : Vec3::up();
+    out.depth = r - dist;
+    out.point = a.center + out.normal * (a.radius - 0.5f * out.depth);
+    return true;
+  }
+  bool sphere_first = a.kind == ShapeKind::Sphere && b.kind == ShapeKind::Box;
+  if (sphere_first || (a.kind == ShapeKind::Box && b.kind == ShapeKind::Sphere)) {
+    const WorldShape& s = sphere_first ? a : b;
+    const WorldShape& box = sphere_first ? b : a;
+    Vec3 rel = s.center - box.center;
+    Vec3 closest = box.center;
+    float local[3];
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+      float e = at(box.half, i);
+      local[i] = Vec3::dot(rel, box.axis[i]);
+      float q = std::clamp(local[i], -e, e);
+      if (q != local[i]) inside = false;
+      closest += box.axis[i] * q;
+    }
+    Vec3 diff = s.center - closest;
+    float dist2 = Vec3::dot(diff, diff);
+    if (dist2 > s.radius * s.radius) return false;
+    Vec3 n;  // from the box towards the sphere
+    if (!inside && dist2 > 1e-12f) {
+      float dist = std::sqrt(dist2);
+      n = diff * (1.0f / dist);
+      out.depth = s.radius - dist;
+    } else {
+      // Centre inside the box: leave through the nearest face.
+      int face = 0;
+      float least = std::numeric_limits<float>::max();
+      for (int i = 0; i < 3; ++i) {
+        float gap = at(box.half, i) - std::fabs(local[i]);
+        if (gap < least) {
+          least = gap;
+          face = i;
+        }
+      }
+      n = local[face] < 0 ? -box.axis[face] : box.axis[face];
+      out.depth = least + s.radius;
+    }
+    out.point = closest;
+    out.normal = sphere_first ? -n : n;
+    return true;
+  }
+  return false;
+}
+
+// ---- step ------------------------------------------------------------------------------------
+
+void Physics::integrate(float dt) {
+  for (Rigidbody* rb : bodies_) {
+    if (rb->is_kinematic || rb->destroyed()) continue;
+    if (rb->use_gravity) rb->velocity += gravity_ * dt;
+    if (rb->drag > 0) rb->velocity *= 1.0f / (1.0f + rb->drag * dt);
+    if (rb->velocity == Vec3{}) continue;
+    GameObject& o = rb->game_object();
+    o.set_position(o.position() + rb->velocity * dt);
+  }
+}
+
+void Physics::find_pairs() {
+  refresh_bounds();
+  sweep(candidates_);
+  pairs_.clear();
+  for (auto [sa, sb] : candidates_) {
+    if (proxies_[sa].id > proxies_[sb].id) std::swap(sa, sb);
+    const Proxy& a = proxies_[sa];
+    const Proxy& b = proxies_[sb];
+    if (a.body && a.body == b.body) continue;  // parts of one compound body
+    PairKind kind;
+    if (a.trigger || b.trigger) {
+      if (!a.body && !b.body) continue;
+      kind = PairKind::Trigger;
+    } else {
+      bool moving = (a.body && !a.body->is_kinematic) || (b.body && !b.body->is_kinematic);
+      if (!moving) continue;
+      kind = PairKind::Collision;
+    }
+    Contact c;
+    if (!overlap(a.shape, b.shape, c)) continue;
+    pairs_.push_back({a.id, b.id, sa, sb, kind, a.shape.kind == ShapeKind::Box2D,
+                      velocity_of(a.body) - velocity_of(b.body), c.point, c.normal});
+  }
+  std::sort(pairs_.begin(), pairs_.end(), [](const Pair& x, const Pair& y) {
+    return x.id_a != y.id_a ? x.id_a < y.id_a : x.id_b < y.id_b;
+  });
+}
+
+void Physics::push_out() {
+  for (const Pair& p : pairs_) {
+    if (p.kind != PairKind::Collision) continue;
+    const Proxy& a = proxies_[p.slot_a];
+    const Proxy& b = proxies_[p.slot_b];
+    Rigidbody* ba = a.body;
+    Rigidbody* bb = b.body;
+    bool move_a = ba && !ba->is_kinematic;
+    bool move_b = bb && !bb->is_kinematic;
+    if (!move_a && !move_b) continue;
+    // Fresh shapes: an earlier push-out in this loop may have moved either body.
+    Contact c;
+    if (!overlap(shape_of(a), shape_of(b), c)) continue;
+    const Vec3 n = c.normal;
+    const float push = std::max(0.0f, c.depth - kSlop) * (move_a && move_b ? 0.5f : 1.0f);
+    if (move_a) {
+      GameObject& o = ba->game_object();
+      if (push > 0) o.set_position(o.position() - n * push);
+      float into = Vec3::dot(ba->velocity, n);
+      if (into > 0) ba->velocity -= n * into;
+    }
+    if (move_b) {
+      GameObject& o = bb->game_object();
+      if (push > 0) o.set_position(o.position() + n * push);
+      float into = Vec3::dot(bb->velocity, n);
+      if (into < 0) bb->velocity -= n * into;
+    }
+  }
+}
+
+void Physics::step(float dt) {
+  integrate(dt);
+  find_pairs();
+  push_out();
+
+  // Compare with the last step. Both lists are sorted by (id_a, id_b); a pair whose kind
+  // changed counts as a different pair.
+  auto key_less = [](const Pair& x, const Pair& y) {
+    if (x.id_a != y.id_a) return x.id_a < y.id_a;
+    if (x.id_b != y.id_b) return x.id_b < y.id_b;
+    return x.kind < y.kind;
+  };
+  events_.clear();
+  for (int pass = 0; pass < 2; ++pass) {  // exits first, then enters
+    std::size_t i = 0, j = 0;
+    while (i < previous_.size() || j < pairs_.size()) {
+      bool take_old =
+          j == pairs_.size() || (i < previous_.size() && key_less(previous_[i], pairs_[j]));
+      bool take_new =
+          i == previous_.size() || (j < pairs_.size() && key_less(pairs_[j], previous_[i]));
+      if (take_old) {
+        const Pair& old = previous_[i++];
+        // A pair of a collider that left is dropped without an exit.
+        if (pass == 0 && alive(old.slot_a, old.id_a) && alive(old.slot_b, old.id_b)) {
+          events_.push_back({old, false});
+        }
+      } else if (take_new) {
+        if (pass == 1) events_.push_back({pairs_[j], true});
+        ++j;
+      } else {
+        ++i;
+        ++j;
+      }
+    }
+  }
+  std::swap(previous_, pairs_);
+
+  // Hooks may add, hide or destroy colliders: go by index and re-check each event.
+  for (std::size_t k = 0; k < events_.size(); ++k) {
+    deliver_side(events_[k], true);
+    deliver_side(events_[k], false);
+  }
+}
+
+void Physics::deliver_side(const Event& e, bool side_a) {
+  const Pair& p = e.pair;
+  auto still_in = [&] { return alive(p.slot_a, p.id_a) && alive(p.slot_b, p.id_b); };
+  if (!still_in()) return;
+  const Proxy& self = proxies_[side_a ? p.slot_a : p.slot_b];
+  const Proxy& other = proxies_[side_a ? p.slot_b : p.slot_a];
+  // Copy what is needed: hooks may register colliders and move the proxy array.
+  Collider* self_3d = self.collider;
+  Collider* other_3d = other.collider;
+  Collider2D* other_2d = other.collider_2d;
+  Component& self_c = self_3d ? static_cast<Component&>(*self_3d) : *self.collider_2d;
+  Component& other_c = other_3d ? static_cast<Component&>(*other_3d) : *other_2d;
+
+  GameObject* receivers[2] = {&self_c.game_object(), nullptr};
+  Rigidbody* self_body =
+      self_3d ? self_3d->attached_rigidbody() : self.collider_2d->attached_rigidbody();
+  if (self_body && &self_body->game_object() != receivers[0]) {
+    receivers[1] = &self_body->game_object();
+  }
+
+  const float sign = side_a ? 1.0f : -1.0f;
+  Collision hit3;
+  Collision2D hit2;
+  if (p.kind == PairKind::Collision) {
+    Rigidbody* other_body =
+        other_3d ? other_3d->attached_rigidbody() : other_2d->attached_rigidbody();
+    // p.normal runs from a to b; each side's normal points from the other side to it.
+    Vec3 rel = p.relative_velocity * sign;
+    Vec3 normal = p.normal * -sign;
+    if (p.two_d) {
+      hit2 = {other_2d, &other_c.game_object(), other_body, xy(rel), xy(p.point), xy(normal)};
+    } else {
+      hit3 = {other_3d, &other_c.game_object(), other_body, rel, p.point, normal};
+    }
+  }
+
+  for (GameObject* object : receivers) {
+    if (!object) continue;
+    const std::size_t n = object->components().size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!still_in()) return;
+      if (i >= object->components().size()) break;
+      Component* c = object->components()[i].get();
+      if (c->destroyed()) continue;
+      if (p.kind == PairKind::Trigger) {
+        if (p.two_d) {
+          if (e.enter) {
+            engine_.guard(c, "on_trigger_enter_2d", [&] { c->on_trigger_enter_2d(*other_2d); });
+          } else {
+            engine_.guard(c, "on_trigger_exit_2d", [&] { c->on_trigger_exit_2d(*other_2d); });
+          }
+        } else if (e.enter) {
+          engine_.guard(c, "on_trigger_enter", [&] { c->on_trigger_enter(*other_3d); });
+        } else {
+          engine_.guard(c, "on_trigger_exit", [&] { c->on_trigger_exit(*other_3d); });
+        }
+      } else if (p.two_d) {
+        if (e.enter) {
+          engine_.guard(c, "on_collision_enter_2d", [&] { c->on_collision_enter_2d(hit2); });
+        } else {
+          engine_.guard(c, "on_collision_exit_2d", [&] { c->on_collision_exit_2d(hit2); });
+        }
+      } else if (e.enter) {
+        engine_.guard(c, "on_collision_enter", [&] { c->on_collision_enter(hit3); });
+      } else {
+        engine_.guard(c, "on_collision_exit", [&] { c->on_collision_exit(hit3); });
+      }
+    }
+  }
+}
+
+// ---- raycasts --------------------------------------------------------------------------------
+
+bool Physics::raycast(Vec3 origin, Vec3 direction, float max_distance, RaycastHit& hit,
+                      bool include_triggers) {
+  Vec3 d = direction.normalized();
+  if (d == Vec3{} || !(max_distance >= 0)) return false;
+  bool found = false;
+  float best = max_distance;
+  std::uint64_t best_id = 0;
+  for (const Proxy& p : proxies_) {
+    if (p.id == 0 || !p.collider || p.shape.kind == ShapeKind::None) continue;
+    if (p.collider->is_trigger && !include_triggers) continue;
+    WorldShape s = shape_of(p);  // current transforms, not the last step's
+    float t = 0;
+    Vec3 normal{};
+    if (s.kind == ShapeKind::Box) {
+      Vec3 rel = origin - s.center;
+      float t_in = -std::numeric_limits<float>::max();
+      float t_out = std::numeric_limits<float>::max();
+      int entered = -1;
+      bool miss = false;
+      for (int i = 0; i < 3 && !miss; ++i) {
+        float e = at(s.half, i);
+        float o = Vec3::dot(rel, s.axis[i]);
+        float di = Vec3::dot(d, s.axis[i]);
+        if (std::fabs(di) < 1e-8f) {
+          miss = std::fabs(o) > e;
+          continue;
+        }
+        float t1 = (-e - o) / di;
+        float t2 = (e - o) / di;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > t_in) {
+          t_in = t1;
+          entered = i;
+          normal = di > 0 ? -s.axis[i] : s.axis[i];
+        }
+        t_out = std::min(t_out, t2);
+        miss = t_in > t_out;
+      }
+      if (miss || entered < 0 || t_in < 0) continue;  // missed, or the origin is inside
+      t = t_in;
+    } else {
+      Vec3 m = origin - s.center;
+      float b = Vec3::dot(m, d);
+      float c = Vec3::dot(m, m) - s.radius * s.radius;
+      if (c <= 0 || b > 0) continue;  // inside, or pointing away
+      float disc = b * b - c;
+      if (disc < 0) continue;
+      t = -b - std::sqrt(disc);
+      normal = s.radius > 0 ? (m + d * t) * (1.0f / s.radius) : -d;
+    }
+    if (!(t <= best) || (found && t == best && p.id > best_id)) continue;
+    found = true;
+    best = t;
+    best_id = p.id;
+    hit.point = origin + d * t;
+    hit.normal = normal;
+    hit.distance = t;
+    hit.collider = p.collider;
+  }
+  return found;
+}
+
+bool Physics::raycast_down(Vec3 origin, float max_distance, RaycastHit& hit) {
+  return raycast(origin, {0, -1, 0}, max_distance, hit, false);
+}
+
+}  // namespace engine
