@@ -68,7 +68,7 @@ void CapsuleManController::update() {
     engine().log().info("left1");
     self.rotate({0, 0.75f, 0}, engine::Space::Self);
     walk();
-  } else if (p.x < -0.3f) {
+  } else if (p.x <= -0.3f) {
     self.rotate({0, -0.75f, 0}, engine::Space::Self);
     walk();
     engine().log().info("right");

@@ -1,13 +1,36 @@
 #include "app/core/game_components.hpp"
 
+#include "frontend/SoundsManager.hpp"
+#include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
+#include "gameplay/TimeHandler.hpp"
+#include "monetisation/MobAdsNetwork.hpp"
+#include "triggers/ArrowHandler.hpp"
+#include "triggers/CapsuleManController.hpp"
+#include "triggers/CapsuleManController1.hpp"
+#include "triggers/game1.hpp"
+#include "triggers/game2.hpp"
+#include "triggers/gamewin.hpp"
+#include "triggers/stoponcolider.hpp"
 #include "platform/engine.hpp"
 #include "platform/registry.hpp"
 #include "platform/state_table.hpp"
 
 namespace app {
 
-void register_game_components(engine::ComponentRegistry& registry) { (void)registry; }
+void register_game_components(engine::ComponentRegistry& registry) {
+  registry.add<GameController>("GameController");
+  registry.add<TimeHandler>("TimeHandler");
+  registry.add<CapsuleManController1>("CapsuleManController1");
+  registry.add<CapsuleManController>("CapsuleManController");
+  registry.add<ArrowHandler>("ArrowHandler");
+  registry.add<SoundsManager>("SoundsManager");
+  registry.add<MobAdsNetwork>("MobAdsNetwork");
+  registry.add<game1>("game1");
+  registry.add<game2>("game2");
+  registry.add<gamewin>("gamewin");
+  registry.add<stoponcolider>("stoponcolider");
+}
 
 void register_game_state(engine::StateTable& table) {
   GameManager& gm = GameManager::Instance();
