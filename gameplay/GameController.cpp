@@ -360,13 +360,13 @@ void GameController::OnStartLevel() {
   switch (level) {
     case 1:
       log.info("1" + std::to_string(level));
-      find("Level1").set_active(true);
+      show(gm.go_Level1, "go_Level1");
       break;
     case 2:
       gameover = false;
       log.info("22");
       show(scak, "scak");
-      find("Level2").set_active(true);
+      show(gm.go_Level2, "go_Level2");
       break;
     case 3:
       game1::i = 0;
@@ -375,12 +375,12 @@ void GameController::OnStartLevel() {
       log.info("33");
       show(cart, "cart", false);
       show(cart1, "cart1");
-      find("Level3").set_active(true);
+      show(gm.go_Level3, "go_Level3");
       break;
     case 4:
       log.info("44");
       show(scak, "scak");
-      find("Level4").set_active(true);
+      show(gm.go_Level4, "go_Level4");
       break;
     case 5:
     case 6:
@@ -394,7 +394,6 @@ void GameController::OnStartLevel() {
       engine::tween::move_to(cart1Object, {.x = -4.44f, .y = 22.15f, .z = 478.9f, .time = 0.5f,
                                            .ease = Ease::OutQuad, .local = true});
       cart1Object.set_euler_angles({0.0f, 0.0f, -0.6129f});
-      // The first stage groups are hidden now, so they are reached through the catalogue.
       GameObject* first[] = {gm.go_Level5, gm.go_Level6, gm.go_Level7, gm.go_Level8};
       show(first[level - 5], "first stage group");
       break;
