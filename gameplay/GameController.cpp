@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameManager.hpp"
@@ -443,13 +444,12 @@ void GameController::carControl() {
   };
   if (gm.bus_Number < 1 || gm.bus_Number > 4) return;
   const Variant& v = kVariants[gm.bus_Number - 1];
-  auto entry = [](std::vector<GameObject*>& list, std::size_t index, const char* what) {
+  auto entry = [](std::vector<GameObject*>& list, std::size_t index) {
     return index < list.size() ? list[index] : nullptr;
-    (void)what;
   };
-  GameObject& vehicle = must(entry(Playerz, v.vehicle, "Playerz"), "Playerz entry");
+  GameObject& vehicle = must(entry(Playerz, v.vehicle), "Playerz entry");
   vehicle.set_active(true);
-  must(entry(levelCars, v.variant, "levelCars"), "levelCars entry").set_active(true);
+  must(entry(levelCars, v.variant), "levelCars entry").set_active(true);
   find(v.mesh).require<engine::Renderer>().material(v.material).color = v.color;
   vehicle.require<ArrowHandler>().set_enabled(true);
   find("RigMainCamera").require<engine::ChaseCamera>().target = &vehicle;
@@ -490,9 +490,11 @@ void GameController::handOverToCart1() {
   GameManager& gm = GameManager::Instance();
   if (gm.i_CurrentLevel == 5) engine().log().info("5");
   GameObject& cart1Object = find("Horse Cart1");
-  for (const char* button : {"speed", "left", "right", "stop"}) {
-    find(button).require<engine::Button>().target = &cart1Object;
-  }
+  // Through the fields, not by name: in level 8 the panel's own timer gets here while the
+  // buttons are still hidden.
+  std::pair<GameObject*, const char*> buttons[] = {
+      {speed, "speed"}, {left, "left"}, {right, "right"}, {brake, "brake"}};
+  for (auto [button, what] : buttons) must(button, what).require<engine::Button>().target = &cart1Object;
   find("RigMainCamera").require<engine::ChaseCamera>().target = &cart1Object;
 }
 

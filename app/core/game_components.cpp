@@ -121,6 +121,22 @@ void register_game_state(engine::StateTable& table) {
   table.add("GameManager.horseSpeed", &gm.horseSpeed);
   table.add("GameManager.stoptime", &gm.stoptime);
   table.add("GameManager.starttime", &gm.starttime);
+
+  // Class-wide flags of the components.
+  table.add("GameController.down1", &GameController::down1);
+  table.add("GameController.gameend", &GameController::gameend);
+  table.add("GameController.gameover", &GameController::gameover);
+  table.add("GameController.levelcomplet", &GameController::levelcomplet);
+  table.add("TimeHandler.time", &TimeHandler::time);
+  table.add("CapsuleManController1.speed", &CapsuleManController1::speed);
+  table.add("CapsuleManController1.move1", &CapsuleManController1::move1);
+  table.add("CapsuleManController1.check", &CapsuleManController1::check);
+  table.add("CapsuleManController1.speed1", &CapsuleManController1::speed1);
+  table.add("CapsuleManController1.press2", &CapsuleManController1::press2);
+  table.add("game1.i", &game1::i);
+  table.add("game2.i", &game2::i);
+  table.add("gamewin.speed", &gamewin::speed);
+  table.add("stoponcolider.crashed", &stoponcolider::crashed);
 }
 
 void connect_game_state(engine::Engine& engine) {

@@ -19,11 +19,13 @@
 #include "app/core/game_components.hpp"
 #include "app/core/game_setup.hpp"
 #include "gameplay/GameManager.hpp"
+#include "platform/animation.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
 #include "platform/registry.hpp"
 #include "platform/state_table.hpp"
+#include "platform/target_markers.hpp"
 #include "platform/text_label.hpp"
 
 // How to add a command: write `void cmd_name(Step& s)` that reads its arguments through
@@ -822,6 +824,18 @@ Value read_visible(Step& s) {
   return flag_value("visible " + quoted(name), require_any(s, name).active_in_hierarchy());
 }
 
+// The hidden flag of entry N of the scene's target-marker overlay.
+Value read_marker(Step& s) {
+  long long index = s.whole("a marker index", 0, 1'000'000);
+  if (s.checking()) return kind_only(Value::Kind::Flag);
+  try {
+    bool hidden = engine::TargetMarkers::current().is_hidden(static_cast<int>(index));
+    return flag_value("marker " + std::to_string(index) + " hidden", hidden);
+  } catch (const engine::ScriptError& e) {
+    s.fail(std::string("marker: ") + e.what());
+  }
+}
+
 Value vector_value(std::string label, Vec3 v) {
   Value out;
   out.kind = Value::Kind::Vector;
@@ -863,6 +877,16 @@ Value read_label(Step& s) {
   auto* label = o.get_component<engine::TextLabel>();
   if (!label) s.fail(quoted(name) + " has no TextLabel");
   return text_value("label " + quoted(name), label->text);
+}
+
+// The clip an object's Animation plays now ("" when none).
+Value read_clip(Step& s) {
+  std::string name = s.name("an object name");
+  if (s.checking()) return kind_only(Value::Kind::Text);
+  GameObject& o = require_any(s, name);
+  auto* clips = o.get_component<engine::Animation>();
+  if (!clips) s.fail(quoted(name) + " has no Animation");
+  return text_value("clip " + quoted(name), clips->playing());
 }
 
 Value read_pref(Step& s) {
@@ -995,10 +1019,12 @@ constexpr Probe kProbes[] = {
     {"state", &read_state, "NAME", "OP VALUE"},
     {"active", &read_active, "\"OBJECT\"", "true|false"},
     {"visible", &read_visible, "\"OBJECT\"", "true|false"},
+    {"marker", &read_marker, "N", "true|false (hidden)"},
     {"position", &read_position, "\"OBJECT\"", "(x, y, z) [TOLERANCE]"},
     {"rotation", &read_rotation, "\"OBJECT\"", "(x, y, z) [TOLERANCE]"},
     {"scale", &read_scale, "\"OBJECT\"", "(x, y, z) [TOLERANCE]"},
     {"label", &read_label, "\"OBJECT\"", "==|!= \"TEXT\""},
+    {"clip", &read_clip, "\"OBJECT\"", "==|!= \"CLIP\""},
     {"pref", &read_pref, "int|float|string KEY", "OP VALUE"},
     {"field", &read_field, "\"OBJECT\" Class.field", "OP VALUE"},
     {"log", &read_log, "", ""},  // assert log contains / lacks are checks
