@@ -19,7 +19,8 @@ struct GameOptions {
   float fixed_delta_time = 0.02f;
 };
 
-/// A ready engine: registry with platform and game components, build list, scene preparer.
+/// A ready engine: registry with platform and game components, build list, scene preparer,
+/// the game state hooked to scene unloads.
 /// No scene loaded yet. Null with `error` filled when the build list is refused.
 std::unique_ptr<engine::Engine> make_game(const GameOptions& options, std::string& error);
 

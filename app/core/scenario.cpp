@@ -1430,7 +1430,6 @@ ScenarioResult run_scenario(std::string_view text, std::string_view file,
   }
   engine::Engine& eng = *run.engine;
   register_game_state(run.state);
-  connect_game_state(eng);
   if (!options.quiet) {
     for (const engine::LogLine& l : eng.log().lines()) write_log_line(out, l);
     eng.log().set_sink([&out](const engine::LogLine& l) { write_log_line(out, l); });
