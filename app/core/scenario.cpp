@@ -1019,7 +1019,7 @@ constexpr Probe kProbes[] = {
     {"state", &read_state, "NAME", "OP VALUE"},
     {"active", &read_active, "\"OBJECT\"", "true|false"},
     {"visible", &read_visible, "\"OBJECT\"", "true|false"},
-    {"marker", &read_marker, "N", "true|false (hidden)"},
+    {"marker", &read_marker, "N", "true|false"},
     {"position", &read_position, "\"OBJECT\"", "(x, y, z) [TOLERANCE]"},
     {"rotation", &read_rotation, "\"OBJECT\"", "(x, y, z) [TOLERANCE]"},
     {"scale", &read_scale, "\"OBJECT\"", "(x, y, z) [TOLERANCE]"},

@@ -327,7 +327,7 @@ const Refusal kMalformedLines[] = {
     {"pref set bool coins 1", kMalformed, "t.scn:1: pref set: expected int, float or string, got \"bool\""},
     {"pref wipe", kMalformed, "t.scn:1: pref: expected set, delete or clear, got \"wipe\""},
     {"print colour \"OK\"", kMalformed,
-     "t.scn:1: print: expected one of state, active, visible, position, rotation, scale, label, pref, "
+     "t.scn:1: print: expected one of state, active, visible, marker, position, rotation, scale, label, clip, pref, "
      "field, log, time, timescale, frame, scene, got \"colour\""},
     {"assert position \"Cart\" == 3", kMalformed,
      "t.scn:1: assert position: takes (x, y, z) and an optional tolerance"},
