@@ -12,6 +12,12 @@
 #include "triggers/game2.hpp"
 #include "triggers/gamewin.hpp"
 #include "triggers/stoponcolider.hpp"
+#include "triggers/characterCollider.hpp"
+#include "triggers/gameover.hpp"
+#include "triggers/gameoverTrigger.hpp"
+#include "triggers/lives.hpp"
+#include "triggers/over.hpp"
+#include "triggers/reposition.hpp"
 #include "platform/engine.hpp"
 #include "platform/registry.hpp"
 #include "platform/state_table.hpp"
@@ -30,6 +36,12 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<game2>("game2");
   registry.add<gamewin>("gamewin");
   registry.add<stoponcolider>("stoponcolider");
+  registry.add<characterCollider>("characterCollider");
+  registry.add<over>("over");
+  registry.add<gameover>("gameover");
+  registry.add<gameoverTrigger>("gameoverTrigger");
+  registry.add<reposition>("reposition");
+  registry.add<lives>("lives");
 }
 
 void register_game_state(engine::StateTable& table) {
@@ -137,6 +149,8 @@ void register_game_state(engine::StateTable& table) {
   table.add("game2.i", &game2::i);
   table.add("gamewin.speed", &gamewin::speed);
   table.add("stoponcolider.crashed", &stoponcolider::crashed);
+  table.add("stoponcolider.speedup", &stoponcolider::speedup);
+  table.add("lives.live", &lives::live);
 }
 
 void connect_game_state(engine::Engine& engine) {
