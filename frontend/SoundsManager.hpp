@@ -1,10 +1,22 @@
 #pragma once
 // The game's audio manager: music, sound cues and the sound settings. It survives
-// scene loads; a copy in a later scene destroys itself.
+// scene loads; a copy in a later scene destroys itself. Everything it points at lives
+// under its own object, so it all survives with it.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/component.hpp"
+
+namespace engine {
+class AudioMixer;
+class AudioSource;
+class GameObject;
+class Slider;
+class Toggle;
+template <class T>
+class Fields;
+}  // namespace engine
 
 enum class SoundsLocation : std::int32_t {
   MainMenu = 0,
@@ -25,16 +37,56 @@ class SoundsManager : public engine::Component {
   /// The surviving instance; callers test it before use.
   static SoundsManager* instance;
 
+  engine::GameObject* Settings = nullptr;  // the settings panel; its parent carries the canvas
+  engine::Slider* SoundsSlider = nullptr;
+  engine::Slider* MusicSlider = nullptr;
+  engine::AudioMixer* Audio_Mixer = nullptr;  // exposes "BG_Sound" and "Music"
+  engine::AudioSource* MainMenuMusic = nullptr;
+  engine::AudioSource* GamePlayMusic = nullptr;
+  engine::AudioSource* MusicSource = nullptr;  // one of the two above, by scene name
+  engine::AudioSource* ButtonSound = nullptr;
+  engine::AudioSource* PlayButtonSound = nullptr;
+  engine::AudioSource* N_P_ButtonSound = nullptr;
+  engine::AudioSource* LevelComplete_DS = nullptr;
+  engine::AudioSource* LevelFail_DS = nullptr;
+  engine::AudioSource* PickupSound = nullptr;
+  engine::Toggle* MusicToggle = nullptr;
+  engine::Toggle* SoundToggle = nullptr;
+  engine::Toggle* VibrationToggle = nullptr;
+
+  static void describe(engine::Fields<SoundsManager>& f);
+  engine::OperationTable operations() const override;
+
   void awake() override;
+  void start() override;
+  void on_scene_loaded(const engine::SceneInfo& scene) override;
   void on_destroy() override;
 
-  /// Acts on one cue.
+  /// Acts on one cue; values outside the enumeration are ignored.
   void Play_Sound(SoundsLocation Soundss);
-  /// The last cue asked for (kept for tests until the audio is built).
-  SoundsLocation last_cue() const { return last_cue_; }
-  int cue_count() const { return cue_count_; }
+  void OnMusicSource(bool IsPlay);
+  void PlayVibration();
+
+  // Apply one stored setting (first frame).
+  void MusicBehaviour();
+  void SoundBehaviour();
+  void VibrationBehaviour();
+
+  // Store and apply one setting (the toggles, when changed).
+  void MusicController();
+  void SoundController();
+  void VibrationController();
+
+  // The sliders, when moved, with the slider's value.
+  void SetSoundsLevel(float SoundsLevel);
+  void SetMusicLevel(float MusicLevel);
+
+  void SettingsPanel();
+  void SettingsPanelOk();
 
  private:
-  SoundsLocation last_cue_ = SoundsLocation::MainMenu;
-  int cue_count_ = 0;
+  // Slider bindings: the moved slider's value, as the sliders call them by name.
+  void SoundsSliderMoved();
+  void MusicSliderMoved();
+  void dropForeignReferences();
 };

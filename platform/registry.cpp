@@ -7,12 +7,14 @@
 #include "platform/button.hpp"
 #include "platform/collider.hpp"
 #include "platform/animation.hpp"
+#include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/target_markers.hpp"
 #include "platform/text_label.hpp"
+#include "platform/ui_controls.hpp"
 #include "platform/vehicle.hpp"
 
 namespace engine {
@@ -604,6 +606,76 @@ void describe_box_collider_2d(Fields<BoxCollider2D>& f) {
       .field("size", &BoxCollider2D::size);
 }
 
+void describe_audio_source(Fields<AudioSource>& f) {
+  f.field("clip", &AudioSource::clip)
+      .field("volume", &AudioSource::volume)
+      .field("loop", &AudioSource::loop)
+      .field("length", &AudioSource::length)
+      .field("play_on_awake", &AudioSource::play_on_awake)
+      .field("ignore_listener_pause", &AudioSource::ignore_listener_pause)
+      .field("ignore_listener_volume", &AudioSource::ignore_listener_volume);
+}
+
+using MixerParameters = std::vector<std::pair<std::string, float>>;
+
+// Exposed parameters are written [("BG_Sound", 0), ("Music", -10)]; a name may appear once.
+bool read_mixer_parameters(const SceneValue& v, ReferenceResolver& refs, MixerParameters& out,
+                           std::string& error) {
+  if (!field_io::expect_list(v, error)) return false;
+  out.clear();
+  for (std::size_t i = 0; i < v.items.size(); ++i) {
+    const SceneValue& item = v.items[i];
+    std::pair<std::string, float> entry;
+    const bool pair = item.kind == SceneValue::Kind::Tuple && item.items.size() == 2;
+    if (!pair || !field_io::read(item.items[0], refs, entry.first, error) ||
+        !field_io::read(item.items[1], refs, entry.second, error)) {
+      if (!pair) error = "expected (\"name\", value)";
+      error = "item " + std::to_string(i + 1) + ": " + error;
+      return false;
+    }
+    for (const auto& seen : out) {
+      if (seen.first == entry.first) {
+        error = "item " + std::to_string(i + 1) + ": parameter \"" + entry.first + "\" is listed twice";
+        return false;
+      }
+    }
+    out.push_back(std::move(entry));
+  }
+  return true;
+}
+
+void write_mixer_parameters(std::string& out, const MixerParameters& list) {
+  out += '[';
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out += ", ";
+    out += '(';
+    field_io::write(out, list[i].first);
+    out += ", ";
+    field_io::write(out, list[i].second);
+    out += ')';
+  }
+  out += ']';
+}
+
+void describe_audio_mixer(Fields<AudioMixer>& f) {
+  f.custom("parameters", &AudioMixer::parameters, &read_mixer_parameters, &write_mixer_parameters);
+}
+
+void describe_toggle(Fields<Toggle>& f) {
+  f.field("is_on", &Toggle::is_on)
+      .field("target", &Toggle::target)
+      .field("on_value_changed", &Toggle::on_value_changed);
+}
+
+void describe_slider(Fields<Slider>& f) {
+  f.field("min_value", &Slider::min_value)
+      .field("max_value", &Slider::max_value)
+      .field("value", &Slider::value)
+      .field("whole_numbers", &Slider::whole_numbers)
+      .field("target", &Slider::target)
+      .field("on_value_changed", &Slider::on_value_changed);
+}
+
 }  // namespace
 
 void register_platform_components(ComponentRegistry& registry) {
@@ -622,6 +694,10 @@ void register_platform_components(ComponentRegistry& registry) {
   registry.add<PathFollower>("PathFollower", &describe_path_follower);
   registry.add<Joystick>("Joystick", &describe_joystick);
   registry.add<TargetMarkers>("TargetMarkers", &describe_target_markers);
+  registry.add<AudioSource>("AudioSource", &describe_audio_source);
+  registry.add<AudioMixer>("AudioMixer", &describe_audio_mixer);
+  registry.add<Toggle>("Toggle", &describe_toggle);
+  registry.add<Slider>("Slider", &describe_slider);
 }
 
 }  // namespace engine

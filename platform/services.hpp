@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/analytics.hpp"
+#include "platform/audio.hpp"
 
 namespace engine {
 
@@ -15,8 +16,12 @@ enum class RuntimePlatform : std::uint8_t { Desktop, Android, IPhone };
 
 class Services {
  public:
+  /// Reachability as the device reports it; scenarios switch it with `network`.
   NetworkReachability network = NetworkReachability::ViaLocalArea;
+  /// The platform the game runs on; the desktop is not Android. Scenarios set it with `platform`.
   RuntimePlatform platform = RuntimePlatform::Desktop;
+  /// The one audio listener (master volume and pause switch).
+  AudioListener listener;
   /// The application's store identifier (a setting, not built into the game code).
   std::string store_identifier = "com.farmcart.game";
   /// The store's details page; the identifier is appended as the value of its "id" key.
@@ -33,6 +38,8 @@ class Services {
   }
   /// Records a vibration request.
   void vibrate() { ++vibrations; }
+  /// True when the network can be reached by carrier data or a local network.
+  bool network_reachable() const { return network != NetworkReachability::NotReachable; }
   void quit() { quit_requested = true; }
 
   Analytics analytics;

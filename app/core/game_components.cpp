@@ -1,5 +1,7 @@
 #include "app/core/game_components.hpp"
 
+#include "frontend/BgSoundController.hpp"
+#include "frontend/MainMenu.hpp"
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
@@ -10,6 +12,7 @@
 #include "triggers/CapsuleManController1.hpp"
 #include "triggers/game1.hpp"
 #include "triggers/game2.hpp"
+#include "triggers/game3.hpp"
 #include "triggers/gamewin.hpp"
 #include "triggers/stoponcolider.hpp"
 #include "triggers/characterCollider.hpp"
@@ -31,9 +34,12 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<CapsuleManController>("CapsuleManController");
   registry.add<ArrowHandler>("ArrowHandler");
   registry.add<SoundsManager>("SoundsManager");
+  registry.add<BgSoundController>("BgSoundController");
+  registry.add<MainMenu>("MainMenu");
   registry.add<MobAdsNetwork>("MobAdsNetwork");
   registry.add<game1>("game1");
   registry.add<game2>("game2");
+  registry.add<game3>("game3");
   registry.add<gamewin>("gamewin");
   registry.add<stoponcolider>("stoponcolider");
   registry.add<characterCollider>("characterCollider");
@@ -147,6 +153,7 @@ void register_game_state(engine::StateTable& table) {
   table.add("CapsuleManController1.press2", &CapsuleManController1::press2);
   table.add("game1.i", &game1::i);
   table.add("game2.i", &game2::i);
+  table.add("game3.i", &game3::i);
   table.add("gamewin.speed", &gamewin::speed);
   table.add("stoponcolider.crashed", &stoponcolider::crashed);
   table.add("stoponcolider.speedup", &stoponcolider::speedup);
