@@ -1,0 +1,532 @@
+#include "app/player/draw_list.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/button.hpp"
+#include "platform/collider.hpp"
+#include "platform/engine.hpp"
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
+#include "platform/rigidbody.hpp"
+#include "platform/target_markers.hpp"
+#include "platform/text_label.hpp"
+#include "platform/vehicle.hpp"
+
+namespace player {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec3;
+
+Rect DrawCommand::bounds() const {
+  if (kind == DrawKind::Circle) return {centre.x - radius, centre.y - radius, 2 * radius, 2 * radius};
+  if (kind == DrawKind::Text || count == 0) return {centre.x, centre.y, 0, 0};
+  float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (std::size_t i = 1; i < count; ++i) {
+    x0 = std::min(x0, points[i].x);
+    x1 = std::max(x1, points[i].x);
+    y0 = std::min(y0, points[i].y);
+    y1 = std::max(y1, points[i].y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+const ButtonRegion* DrawList::button_at(Point p) const {
+  for (const ButtonRegion& b : buttons_) {
+    if (b.rect.contains(p)) return &b;
+  }
+  return nullptr;
+}
+
+const ButtonRegion* DrawList::region_of(const engine::Button* button) const {
+  for (const ButtonRegion& b : buttons_) {
+    if (b.button == button) return &b;
+  }
+  return nullptr;
+}
+
+void DrawList::reset(int width, int height) {
+  width_ = width;
+  height_ = height;
+  background_ = kBackground;
+  used_ = 0;
+  buttons_.clear();
+  overlay_scale_ = static_cast<float>(height) / 10.0f;
+  world_camera_ = nullptr;
+}
+
+DrawCommand& DrawList::add(DrawKind kind, Layer layer, const GameObject* object) {
+  if (used_ == commands_.size()) commands_.emplace_back();
+  DrawCommand& c = commands_[used_++];
+  c.kind = kind;
+  c.layer = layer;
+  c.fill = {};
+  c.outline = {0, 0, 0, 0};
+  c.count = 0;
+  c.centre = {};
+  c.radius = 0;
+  c.text_height = 0;
+  c.text.clear();  // keeps its capacity for the next frame
+  c.object = object;
+  return c;
+}
+
+namespace {
+
+// The parts of an object the player looks at, found in one pass over its components.
+struct Parts {
+  engine::Renderer* renderer = nullptr;
+  engine::Sprite* sprite = nullptr;
+  engine::TextLabel* label = nullptr;
+  engine::Button* button = nullptr;
+  engine::Camera* camera = nullptr;
+  engine::BoxCollider* box = nullptr;
+  engine::SphereCollider* sphere = nullptr;
+  engine::BoxCollider2D* box2d = nullptr;
+  engine::TargetMarkers* markers = nullptr;
+  engine::ChaseCamera* chase = nullptr;
+};
+
+template <class T>
+bool take(engine::Component* c, T*& slot) {
+  if (slot) return false;
+  slot = dynamic_cast<T*>(c);
+  return slot != nullptr;
+}
+
+Parts parts_of(const GameObject& o) {
+  Parts p;
+  for (const auto& owned : o.components()) {
+    engine::Component* c = owned.get();
+    if (c->destroyed()) continue;
+    take(c, p.renderer) || take(c, p.sprite) || take(c, p.label) || take(c, p.button) ||
+        take(c, p.camera) || take(c, p.box) || take(c, p.sphere) || take(c, p.box2d) ||
+        take(c, p.markers) || take(c, p.chase);
+  }
+  return p;
+}
+
+bool drawable(const Parts& p) { return p.renderer || p.sprite || p.label || p.button; }
+
+/// The overlay camera whose 2D layer holds `o` (itself or the nearest parent with one).
+const GameObject* overlay_owner(const GameObject& o) {
+  for (const GameObject* g = &o; g; g = g->parent()) {
+    if (auto* cam = g->get_component<engine::Camera>(); cam && cam->overlay) return g;
+  }
+  return nullptr;
+}
+
+bool on_body(const GameObject& o) {
+  for (const GameObject* g = &o; g; g = g->parent()) {
+    if (g->get_component<engine::Rigidbody>()) return true;
+  }
+  return false;
+}
+
+/// A Renderer beside a Sprite or a TextLabel is its mesh: disabled, it hides them.
+bool mesh_shown(const Parts& p) { return !p.renderer || p.renderer->enabled(); }
+
+Color first_material(const engine::Renderer& r) {
+  return r.materials.empty() ? Color{} : r.materials.front().color;
+}
+
+Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color towards_white(Color c, float k) {
+  return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color opaque(Color c) { return {c.r, c.g, c.b, 1}; }
+float luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+/// Black behind light text, white behind dark text, so text reads on any background.
+Color contrast(Color c) {
+  return luminance(c) > 0.5f ? Color{0, 0, 0, c.a * 0.85f} : Color{1, 1, 1, c.a * 0.85f};
+}
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+struct WorldView {
+  Vec3 centre{};
+  Vec3 right{1, 0, 0};  // screen right, on the ground
+  Vec3 ahead{0, 0, 1};  // screen up, on the ground
+  float scale = 30;     // pixels per world unit
+  float cx = 0, cy = 0;
+
+  Point to_screen(Vec3 w) const {
+    const Vec3 d = w - centre;
+    return {cx + (d.x * right.x + d.z * right.z) * scale, cy - (d.x * ahead.x + d.z * ahead.z) * scale};
+  }
+};
+
+WorldView make_world_view(engine::Engine& engine, const GameObject& cam_object,
+                          const engine::Camera& cam, const Parts& parts, int width, int height) {
+  WorldView v;
+  v.cx = static_cast<float>(width) / 2;
+  v.cy = static_cast<float>(height) / 2;
+  v.scale = static_cast<float>(height) / 2 / (cam.view_size > 0 ? cam.view_size : 12.0f);
+  const Vec3 forward = cam_object.forward();
+  Vec3 ahead = flat(forward);
+  if (ahead.length() < 1e-3f) ahead = flat(cam_object.up());  // looking straight down
+  if (ahead.length() < 1e-3f) ahead = {0, 0, 1};
+  v.ahead = ahead.normalized();
+  v.right = {v.ahead.z, 0, -v.ahead.x};
+
+  const GameObject* target = parts.chase && parts.chase->is_active_and_enabled() ? parts.chase->target
+                                                                                 : nullptr;
+  if (target && !target->destroyed()) {
+    v.centre = target->position();
+    return v;
+  }
+  // Otherwise the point of the ground the camera looks at.
+  const Vec3 from = cam_object.position();
+  v.centre = from;
+  if (forward.y < -0.05f) {
+    engine::RaycastHit hit;
+    const float ground = engine.physics().raycast_down(from, 10000.0f, hit) ? hit.point.y : 0.0f;
+    const float t = (ground - from.y) / forward.y;
+    if (t > 0) v.centre = from + forward * t;
+  }
+  return v;
+}
+
+struct Bounds {
+  Vec3 centre{};
+  Vec3 half{0.5f, 0.5f, 0.5f};
+};
+
+/// A shape's mesh is a unit shape; a collider of its kind on the object gives it its bounds.
+Bounds mesh_bounds(const Parts& p, engine::Shape shape) {
+  if (shape == engine::Shape::Sphere && p.sphere) {
+    return {p.sphere->center, {p.sphere->radius, p.sphere->radius, p.sphere->radius}};
+  }
+  if (shape != engine::Shape::Sphere && p.box) return {p.box->center, p.box->size * 0.5f};
+  return {};
+}
+
+void set_quad(DrawCommand& c, const WorldView& v, Vec3 centre, Vec3 ax, Vec3 az, float u0, float u1,
+              float w0, float w1) {
+  // Corners at (u, w) in [-1, 1] along the two half-extent axes, in winding order.
+  const float us[4] = {u0, u1, u1, u0};
+  const float ws[4] = {w1, w1, w0, w0};
+  for (std::size_t i = 0; i < 4; ++i) c.points[i] = v.to_screen(centre + ax * us[i] + az * ws[i]);
+  c.count = 4;
+}
+
+void set_rect(DrawCommand& c, Rect r) {
+  c.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h}, Point{r.x, r.y + r.h}};
+  c.count = 4;
+}
+
+void add_world_shape(DrawList& out, Layer layer,
+                     const WorldView& v, const GameObject& o, const Parts& p) {
+  const engine::Renderer& r = *p.renderer;
+  const Bounds b = mesh_bounds(p, r.shape);
+  const Vec3 scale = o.lossy_scale();
+  const Vec3 half = Vec3::scale(scale, b.half);
+  const Vec3 centre = o.transform_point(b.centre);
+  const engine::Quat rot = o.rotation();
+  const Vec3 ax = flat(rot * Vec3::right()) * half.x;
+  const Vec3 az = flat(rot * Vec3::forward()) * half.z;
+  const Color color = first_material(r);
+
+  switch (r.shape) {
+    case engine::Shape::Sphere: {
+      DrawCommand& c = out.add(DrawKind::Polygon, layer, &o);
+      c.kind = DrawKind::Circle;
+      c.centre = v.to_screen(centre);
+      c.radius = std::max(std::fabs(half.x), std::fabs(half.z)) * v.scale;
+      c.fill = color;
+      c.outline = scaled(opaque(color), 0.55f);
+      return;
+    }
+    case engine::Shape::Arrow: {
+      // Shaft then head, pointing along the object's forward.
+      DrawCommand& shaft = out.add(DrawKind::Polygon, layer, &o);
+      set_quad(shaft, v, centre, ax, az, -0.3f, 0.3f, -1.0f, 0.1f);
+      shaft.fill = color;
+      shaft.outline = scaled(opaque(color), 0.55f);
+      DrawCommand& head = out.add(DrawKind::Polygon, layer, &o);
+      head.points = {v.to_screen(centre + az), v.to_screen(centre + ax * 0.9f + az * 0.1f),
+                     v.to_screen(centre - ax * 0.9f + az * 0.1f), Point{}};
+      head.count = 3;
+      head.fill = color;
+      head.outline = scaled(opaque(color), 0.55f);
+      return;
+    }
+    case engine::Shape::Route: {
+      DrawCommand& c = out.add(DrawKind::Polygon, layer, &o);
+      set_quad(c, v, centre, ax, az, -1, 1, -1, 1);
+      c.fill = color;
+      c.outline = opaque(color);
+      return;
+    }
+    case engine::Shape::Quad: {
+      DrawCommand& c = out.add(DrawKind::Polygon, layer, &o);
+      set_quad(c, v, centre, ax, az, -1, 1, -1, 1);
+      c.fill = color;
+      return;
+    }
+    case engine::Shape::Box: {
+      DrawCommand& c = out.add(DrawKind::Polygon, layer, &o);
+      set_quad(c, v, centre, ax, az, -1, 1, -1, 1);
+      c.fill = color;
+      c.outline = scaled(opaque(color), 0.55f);
+      if (on_body(o)) {
+        // Bodies show their front, so a cart's heading reads at a glance.
+        DrawCommand& front = out.add(DrawKind::Polygon, layer, &o);
+        set_quad(front, v, centre, ax, az, -1, 1, 0.6f, 1);
+        front.fill = towards_white(color, 0.45f);
+      }
+      return;
+    }
+  }
+}
+
+void add_text(DrawList& out, Layer layer, const GameObject& o,
+              const std::string& text, Point centre, float height, Color color) {
+  if (text.empty() || !(height >= 1.0f) || color.a <= 0) return;
+  DrawCommand& c = out.add(DrawKind::Polygon, layer, &o);
+  c.kind = DrawKind::Text;
+  c.text = text;
+  c.centre = centre;
+  c.text_height = height;
+  c.fill = color;
+  c.outline = contrast(color);
+}
+
+constexpr float kMarkerMargin = 28;
+
+void add_markers(DrawList& out, Layer layer, const WorldView& v,
+                 const engine::TargetMarkers& markers) {
+  const float w = static_cast<float>(out.width()), h = static_cast<float>(out.height());
+  for (std::size_t i = 0; i < markers.targets.size(); ++i) {
+    const GameObject* t = markers.targets[i];
+    if (!t || t->destroyed() || !t->active_in_hierarchy()) continue;
+    if (i < markers.hidden.size() && markers.hidden[i]) continue;
+    Color color = kMarkerColor;
+    if (auto* r = t->get_component<engine::Renderer>(); r && !r->materials.empty()) {
+      color = opaque(r->materials.front().color);
+    }
+    const Point p = v.to_screen(t->position());
+    if (p.x >= kMarkerMargin && p.x <= w - kMarkerMargin && p.y >= kMarkerMargin &&
+        p.y <= h - kMarkerMargin) {
+      // In view: a pin over the target.
+      DrawCommand& pin = out.add(DrawKind::Polygon, layer, nullptr);
+      pin.points = {Point{p.x, p.y - 4}, Point{p.x + 9, p.y - 16}, Point{p.x, p.y - 28},
+                    Point{p.x - 9, p.y - 16}};
+      pin.count = 4;
+      pin.fill = color;
+      pin.outline = {0, 0, 0, 1};
+      continue;
+    }
+    // Out of view: a pointer on the screen's edge, towards the target, with its distance.
+    const float dx = p.x - v.cx, dy = p.y - v.cy;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-3f) continue;
+    const float ux = dx / len, uy = dy / len;
+    const float sx = ux != 0 ? (v.cx - kMarkerMargin) / std::fabs(ux) : 1e9f;
+    const float sy = uy != 0 ? (v.cy - kMarkerMargin) / std::fabs(uy) : 1e9f;
+    const float reach = std::min(sx, sy);
+    const Point e{v.cx + ux * reach, v.cy + uy * reach};
+    DrawCommand& arrow = out.add(DrawKind::Polygon, layer, nullptr);
+    arrow.points = {Point{e.x + ux * 14, e.y + uy * 14}, Point{e.x - ux * 8 - uy * 11, e.y - uy * 8 + ux * 11},
+                    Point{e.x - ux * 8 + uy * 11, e.y - uy * 8 - ux * 11}, Point{}};
+    arrow.count = 3;
+    arrow.fill = color;
+    arrow.outline = {0, 0, 0, 1};
+    const Vec3 gap = flat(t->position() - v.centre);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f m", static_cast<double>(gap.length()));
+    DrawCommand& label = out.add(DrawKind::Polygon, layer, nullptr);
+    label.kind = DrawKind::Text;
+    label.text = text;
+    label.centre = {e.x - ux * 30, e.y - uy * 30};
+    label.text_height = 18;
+    label.fill = {1, 1, 1, 1};
+    label.outline = {0, 0, 0, 0.85f};
+  }
+}
+
+}  // namespace
+
+void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawList& out) {
+  out.reset(width, height);
+  world_.clear();
+  for (std::size_t i = 0; i < overlays_used_; ++i) overlays_[i].items.clear();
+  overlays_used_ = 0;
+
+  engine::Scene* scenes[] = {&engine.active_scene_object(), &engine.persistent_scene()};
+
+  // The world camera: the deepest enabled camera that is not an overlay (later ones win ties).
+  const GameObject* world_cam = nullptr;
+  const engine::Camera* world_camera = nullptr;
+  for (engine::Scene* scene : scenes) {
+    for (const auto& owned : scene->objects()) {
+      const GameObject& o = *owned;
+      if (o.destroyed() || !o.active_in_hierarchy()) continue;
+      for (const auto& c : o.components()) {
+        auto* cam = dynamic_cast<const engine::Camera*>(c.get());
+        if (!cam || cam->destroyed() || !cam->enabled()) continue;
+        if (cam->overlay) {
+          if (overlays_used_ == overlays_.size()) overlays_.push_back({});
+          OverlayLayer& layer = overlays_[overlays_used_++];
+          layer.camera_object = &o;
+          layer.camera = cam;
+          layer.items.clear();
+        } else if (!world_camera || cam->depth >= world_camera->depth) {
+          world_cam = &o;
+          world_camera = cam;
+        }
+      }
+    }
+  }
+  std::stable_sort(overlays_.begin(), overlays_.begin() + static_cast<std::ptrdiff_t>(overlays_used_),
+                   [](const OverlayLayer& a, const OverlayLayer& b) { return a.camera->depth < b.camera->depth; });
+  // A scene without any world camera (the placeholder menus) is a screen of its own.
+  OverlayLayer* fallback = nullptr;
+  if (!world_camera) {
+    if (overlays_used_ == overlays_.size()) overlays_.push_back({});
+    // It goes under every camera's layer.
+    std::rotate(overlays_.begin(), overlays_.begin() + static_cast<std::ptrdiff_t>(overlays_used_),
+                overlays_.begin() + static_cast<std::ptrdiff_t>(overlays_used_ + 1));
+    ++overlays_used_;
+    fallback = &overlays_[0];
+    fallback->camera_object = nullptr;
+    fallback->camera = nullptr;
+    fallback->items.clear();
+  }
+
+  engine::TargetMarkers* markers = nullptr;
+  for (engine::Scene* scene : scenes) {
+    for (const auto& owned : scene->objects()) {
+      const GameObject& o = *owned;
+      if (o.destroyed() || !o.active_in_hierarchy()) continue;
+      const Parts p = parts_of(o);
+      if (p.markers && !markers) markers = p.markers;
+      if (!drawable(p)) continue;
+      const int order = p.sprite ? p.sprite->sorting_order : p.renderer ? p.renderer->sorting_order : 0;
+      if (const GameObject* owner = overlay_owner(o)) {
+        for (std::size_t i = 0; i < overlays_used_; ++i) {
+          OverlayLayer& layer = overlays_[i];
+          if (layer.camera_object != owner) continue;
+          const float z = owner->inverse_transform_point(o.position()).z;
+          layer.items.push_back({&o, order, z});
+          break;
+        }
+        continue;  // a layer whose camera is off draws nothing
+      }
+      if (fallback) {
+        fallback->items.push_back({&o, order, o.position().z});
+      } else {
+        const Vec3 top = o.transform_point({0, 0.5f, 0});
+        world_.push_back({&o, order, top.y});
+      }
+    }
+  }
+
+  if (world_camera) {
+    out.world_camera_ = world_cam;
+    const WorldView view = make_world_view(engine, *world_cam, *world_camera, parts_of(*world_cam),
+                                           width, height);
+    std::stable_sort(world_.begin(), world_.end(), [](const Item& a, const Item& b) {
+      return a.sorting_order != b.sorting_order ? a.sorting_order < b.sorting_order : a.depth < b.depth;
+    });
+    for (const Item& item : world_) {
+      const GameObject& o = *item.object;
+      const Parts p = parts_of(o);
+      const Vec3 s = o.lossy_scale();
+      if (p.sprite) {
+        if (p.sprite->enabled() && mesh_shown(p)) {
+          const Vec3 ax = flat(o.rotation() * Vec3::right()) * (s.x / 2);
+          const Vec3 az = flat(o.rotation() * Vec3::forward()) * (s.z / 2);
+          DrawCommand& c = out.add(DrawKind::Polygon, Layer::World, &o);
+          set_quad(c, view, o.position(), ax, az, -1, 1, -1, 1);
+          c.fill = p.sprite->color;
+        }
+      } else if (p.renderer && !p.label && p.renderer->enabled()) {
+        add_world_shape(out, Layer::World, view, o, p);
+      }
+      if (p.label && p.label->enabled() && mesh_shown(p) && s.x != 0 && s.y != 0) {
+        const Color tint = p.renderer ? first_material(*p.renderer) : Color{};
+        add_text(out, Layer::World, o, p.label->text, view.to_screen(o.position()), p.label->size * view.scale,
+                 times(p.label->color, tint));
+      }
+    }
+    if (markers) add_markers(out, Layer::Markers, view, *markers);
+  }
+
+  bool scale_set = false;
+  for (std::size_t li = 0; li < overlays_used_; ++li) {
+    OverlayLayer& layer = overlays_[li];
+    const float view_size = layer.camera && layer.camera->view_size > 0 ? layer.camera->view_size : 5.0f;
+    const float ppu = static_cast<float>(height) / 2 / view_size;
+    if (!scale_set && layer.camera) {
+      out.overlay_scale_ = ppu;
+      scale_set = true;
+    }
+    const float cx = static_cast<float>(width) / 2, cy = static_cast<float>(height) / 2;
+    // Farther from the camera first; equal distances keep the scene's order.
+    std::stable_sort(layer.items.begin(), layer.items.end(), [](const Item& a, const Item& b) {
+      return a.sorting_order != b.sorting_order ? a.sorting_order < b.sorting_order : a.depth > b.depth;
+    });
+    for (const Item& item : layer.items) {
+      const GameObject& o = *item.object;
+      const Parts p = parts_of(o);
+      const Vec3 local = layer.camera_object ? layer.camera_object->inverse_transform_point(o.position())
+                                             : o.position();
+      Vec3 s = o.lossy_scale();
+      if (layer.camera_object) {
+        const Vec3 cs = layer.camera_object->lossy_scale();
+        s = {cs.x != 0 ? s.x / cs.x : 0, cs.y != 0 ? s.y / cs.y : 0, s.z};
+      }
+      const Point c{cx + local.x * ppu, cy - local.y * ppu};
+      const float w = std::fabs(s.x) * ppu, h = std::fabs(s.y) * ppu;
+      const Rect rect{c.x - w / 2, c.y - h / 2, w, h};
+
+      bool sprite_drawn = false;
+      Color under{};
+      if (p.sprite) {
+        if (p.sprite->enabled() && mesh_shown(p) && w > 0 && h > 0) {
+          DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+          set_rect(q, rect);
+          q.fill = p.sprite->color;
+          q.outline = scaled(p.sprite->color, 0.55f);
+          sprite_drawn = true;
+          under = p.sprite->color;
+        }
+      } else if (p.renderer && !p.label && p.renderer->enabled() && w > 0 && h > 0) {
+        const Color color = first_material(*p.renderer);
+        DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+        if (p.renderer->shape == engine::Shape::Sphere) {
+          q.kind = DrawKind::Circle;
+          q.centre = c;
+          q.radius = std::max(w, h) / 2;
+        } else {
+          set_rect(q, rect);
+        }
+        q.fill = color;
+      }
+      if (p.label && p.label->enabled() && mesh_shown(p) && s.x != 0 && s.y != 0) {
+        // A label's size is in layer units whatever the scale; a collapsed object hides it.
+        const Color tint = p.renderer ? first_material(*p.renderer) : Color{};
+        add_text(out, Layer::Overlay, o, p.label->text, c, p.label->size * ppu, times(p.label->color, tint));
+      } else if (p.button && sprite_drawn && !p.label && !p.sprite->sprite.empty()) {
+        // A button without a label shows the name of its sprite, standing in for its picture.
+        add_text(out, Layer::Overlay, o, p.sprite->sprite, c, h * 0.32f, opaque(contrast(under)));
+      }
+      if (p.button && p.button->is_active_and_enabled()) {
+        Rect hit = rect;
+        if (p.box2d) {
+          const float bw = std::fabs(p.box2d->size.x * s.x) * ppu, bh = std::fabs(p.box2d->size.y * s.y) * ppu;
+          const Point bc{c.x + p.box2d->offset.x * s.x * ppu, c.y - p.box2d->offset.y * s.y * ppu};
+          hit = {bc.x - bw / 2, bc.y - bh / 2, bw, bh};
+        }
+        if (hit.w > 0 && hit.h > 0) out.add_button({p.button, o.id(), hit});
+      }
+    }
+  }
+  std::reverse(out.buttons_.begin(), out.buttons_.end());
+}
+
+}  // namespace player

@@ -1,0 +1,150 @@
+#pragma once
+// What the player draws, worked out from the scene's components before anything is
+// rasterised: a list of screen-space shapes and texts in paint order, and the screen rects
+// of the 2D buttons (for the pointer and the keyboard). Tests read it directly.
+//
+// How objects look (docs/player.md has the full rules):
+// - The world is seen from straight above, centred on the world camera's chase target
+//   (or where the camera looks), the camera's forward pointing up the screen, `view_size`
+//   world units from the centre to the top edge.
+// - A Renderer draws its shape (Box, Sphere, Quad, Route, Arrow) at the object's scale; when
+//   the object also carries a collider of that kind, the shape takes the collider's bounds.
+// - Objects under a Camera with `overlay` set form that camera's 2D layer, in screen units
+//   (`view_size` from the centre to the top edge): a Sprite or a Quad is a rect of the
+//   object's scale, a TextLabel is a line of text `size` high. A Renderer beside a Sprite
+//   or a TextLabel is its mesh: when disabled, the sprite or text is not drawn.
+// - Target markers that are not hidden and whose target is shown appear over their target,
+//   or at the screen's edge pointing towards it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/math.hpp"
+
+namespace engine {
+class Button;
+class Camera;
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace player {
+
+/// A point in pixels, x right, y down, (0, 0) the top-left corner.
+struct Point {
+  float x = 0, y = 0;
+};
+
+/// A pixel rect: top-left corner and size.
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+  Point centre() const { return {x + w / 2, y + h / 2}; }
+};
+
+enum class Layer : std::uint8_t { World, Markers, Overlay };
+
+enum class DrawKind : std::uint8_t {
+  Polygon,  ///< A convex polygon, `count` points.
+  Circle,   ///< `centre` and `radius`.
+  Text,     ///< `text` centred on `centre`, each line `text_height` pixels high.
+};
+
+struct DrawCommand {
+  DrawKind kind = DrawKind::Polygon;
+  Layer layer = Layer::World;
+  engine::Color fill{};
+  /// Drawn round the shape, or round the glyphs of a text; alpha 0 for none.
+  engine::Color outline{0, 0, 0, 0};
+  std::array<Point, 4> points{};
+  std::uint8_t count = 0;
+  Point centre{};
+  float radius = 0;
+  float text_height = 0;
+  std::string text;
+  /// The object it shows, for tests and hit lists; null for the markers' own shapes.
+  const engine::GameObject* object = nullptr;
+
+  /// The bounding rect of a polygon or circle (of a text: its centre, zero-sized).
+  Rect bounds() const;
+};
+
+/// A 2D button as the player sees it: where a press lands.
+struct ButtonRegion {
+  engine::Button* button = nullptr;
+  std::uint64_t object_id = 0;
+  Rect rect{};
+};
+
+class DrawList {
+ public:
+  int width() const { return width_; }
+  int height() const { return height_; }
+  engine::Color background() const { return background_; }
+
+  /// The commands in paint order (later ones on top).
+  std::span<const DrawCommand> commands() const { return {commands_.data(), used_}; }
+
+  /// Enabled 2D buttons on screen, topmost first.
+  const std::vector<ButtonRegion>& buttons() const { return buttons_; }
+  /// The topmost button under `p`, or null.
+  const ButtonRegion* button_at(Point p) const;
+  /// The region of `button` if it is on screen, or null.
+  const ButtonRegion* region_of(const engine::Button* button) const;
+
+  /// Pixels per 2D-layer unit (the screen is 2 * view_size units high).
+  float overlay_scale() const { return overlay_scale_; }
+  /// The world camera's object, or null when nothing draws the world.
+  const engine::GameObject* world_camera() const { return world_camera_; }
+
+  /// Starts a frame; keeps the storage (and the texts' capacity) of the last one.
+  void reset(int width, int height);
+  /// A new command at the top, with default fields.
+  DrawCommand& add(DrawKind kind, Layer layer, const engine::GameObject* object);
+  void add_button(const ButtonRegion& region) { buttons_.push_back(region); }
+
+ private:
+  friend class DrawListBuilder;
+
+  int width_ = 0, height_ = 0;
+  engine::Color background_{};
+  std::vector<DrawCommand> commands_;
+  std::size_t used_ = 0;
+  std::vector<ButtonRegion> buttons_;
+  float overlay_scale_ = 0;
+  const engine::GameObject* world_camera_ = nullptr;
+};
+
+/// Builds draw lists from an engine's scenes; keeps its working memory between frames.
+class DrawListBuilder {
+ public:
+  /// The draw list of the engine's active and persistent scenes for a `width` x `height` screen.
+  void build(engine::Engine& engine, int width, int height, DrawList& out);
+
+ private:
+  struct Item {
+    const engine::GameObject* object;
+    int sorting_order;
+    float depth;  // world: height of the top; 2D: distance from the camera
+  };
+  struct OverlayLayer {
+    const engine::GameObject* camera_object;  // null: the fallback screen layer
+    const engine::Camera* camera;
+    std::vector<Item> items;
+  };
+
+  std::vector<Item> world_;
+  std::vector<OverlayLayer> overlays_;
+  std::size_t overlays_used_ = 0;
+};
+
+/// Colour used when nothing in the scene gives one (markers of uncoloured targets).
+inline constexpr engine::Color kMarkerColor{1.0f, 0.85f, 0.1f, 1.0f};
+/// Colour of the screen outside the world's shapes.
+inline constexpr engine::Color kBackground{0.10f, 0.12f, 0.10f, 1.0f};
+
+}  // namespace player

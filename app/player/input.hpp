@@ -1,0 +1,101 @@
+#pragma once
+// Keyboard, mouse and touch to the scene's 2D buttons. A pointer going down on a button
+// presses it and coming up releases it (a click when still over it); a key stands for the
+// on-screen button bound to its operation, so holding the key holds the button.
+//
+// Keys (docs/player.md): arrows or WASD -> the buttons whose press calls movedown (accelerate),
+// stop (brake), leftdown, rightdown; P -> the button whose click calls PauseBtnUp; Enter ->
+// the one whose click calls okbtn; Escape -> the device's back key.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/player/draw_list.hpp"
+
+namespace engine {
+class Button;
+class Engine;
+}  // namespace engine
+
+namespace player {
+
+/// The keys the player maps, by their SDL names.
+enum class Key : std::uint8_t { Up, Down, Left, Right, W, A, S, D, P, Return, Escape, Count };
+
+/// "Up", "Return"...; the names SDL gives the keys.
+std::string_view key_name(Key key);
+std::optional<Key> key_from_name(std::string_view name);
+
+/// What a key does.
+enum class Action : std::uint8_t { Accelerate, Brake, Left, Right, Pause, Ok, Back, Count };
+
+Action action_of(Key key);
+
+/// How the scene's buttons are found for an action: by the operation they are bound to.
+struct ActionBinding {
+  Action action;
+  std::string_view operation;
+  bool on_press;  ///< Bound as the button's on_press (else one of its on_click bindings).
+};
+
+/// The binding of every action but Back.
+const std::vector<ActionBinding>& action_bindings();
+
+/// True when `button` is bound to `binding`'s operation the way it says.
+bool button_matches(const engine::Button& button, const ActionBinding& binding);
+
+class Input {
+ public:
+  /// Forgets held buttons whose objects a scene load destroyed (call from the engine's
+  /// scene-unload listener, while the objects still exist).
+  void scene_unloaded();
+
+  /// A key went down or up; `screen` is what the player sees now. Repeats are ignored.
+  void key(Key key, bool down, const DrawList& screen);
+  /// Pointer `id` (a finger, or the mouse) went down at `at`.
+  void pointer_down(std::int64_t id, Point at, const DrawList& screen, bool multi_touch);
+  /// Pointer `id` came up at `at`: releases its button, a click when still over it.
+  void pointer_up(std::int64_t id, Point at, const DrawList& screen);
+  /// Releases everything held, without clicks (the window lost the keyboard and mouse).
+  void release_all();
+
+  /// True once after the back key went down.
+  bool take_back();
+  /// Buttons held now (keys and pointers).
+  std::size_t held() const { return held_.size(); }
+
+ private:
+  enum class Source : std::uint8_t { Key, Pointer };
+  struct Held {
+    Source source;
+    std::int64_t id;  // action or pointer id
+    engine::Button* button;
+  };
+  void press(Source source, std::int64_t id, engine::Button* button);
+  void release(Source source, std::int64_t id, bool inside);
+
+  std::vector<Held> held_;
+  bool keys_down_[static_cast<std::size_t>(Key::Count)] = {};
+  int action_keys_[static_cast<std::size_t>(Action::Count)] = {};
+  bool back_ = false;
+};
+
+/// One recorded key event: `seconds` after the start, `key` went down or up.
+struct KeyEvent {
+  double seconds = 0;
+  Key key = Key::Up;
+  bool down = true;
+};
+
+/// A recorded key sequence, one event a line: `SECONDS down|up KEY` ('#' starts a comment).
+/// Events must be in time order.
+std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std::string& error);
+/// Reads a file of recorded key events; nullopt with `error` (naming the file) when it cannot.
+std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, std::string& error);
+/// The same text form, for recording.
+std::string format_key_event(const KeyEvent& event);
+
+}  // namespace player

@@ -1,0 +1,300 @@
+#include "app/player/painter.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace player {
+
+namespace {
+
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color to_sdl(engine::Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+constexpr const char* kFontFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+};
+
+}  // namespace
+
+std::string find_font() {
+  if (const char* env = std::getenv("FARMCART_FONT"); env && *env) return env;
+  std::error_code ec;
+  for (const char* f : kFontFiles) {
+    if (std::filesystem::is_regular_file(f, ec)) return f;
+  }
+  return {};
+}
+
+struct Painter::Scratch {
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  std::vector<SDL_FPoint> line;
+};
+
+Painter::Painter(SDL_Renderer* renderer, const std::string& font_path)
+    : renderer_(renderer), font_path_(font_path), scratch_(std::make_unique<Scratch>()) {
+  if (TTF_Init() == 0) {
+    ttf_ = true;
+    if (!font_path_.empty()) {
+      if (TTF_Font* probe = TTF_OpenFont(font_path_.c_str(), 100)) {
+        height_per_point_ = static_cast<float>(TTF_FontHeight(probe)) / 100.0f;
+        TTF_CloseFont(probe);
+        font_ok_ = true;
+      }
+    }
+  }
+  if (!font_ok_) {
+    std::fprintf(stderr, "farmcart-play: %s; texts are drawn as bars\n",
+                 font_path_.empty() ? "no font found (install fonts-dejavu-core or set FARMCART_FONT)"
+                                    : ("cannot open the font " + font_path_).c_str());
+  }
+}
+
+Painter::~Painter() {
+  for (auto& [key, t] : texts_) {
+    if (t.fill) SDL_DestroyTexture(t.fill);
+    if (t.outline) SDL_DestroyTexture(t.outline);
+  }
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  if (ttf_) TTF_Quit();
+}
+
+TTF_Font* Painter::font(int points, int outline_px) {
+  const std::int64_t key = std::int64_t{points} * 64 + outline_px;
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(font_path_.c_str(), points);
+  if (f && outline_px > 0) TTF_SetFontOutline(f, outline_px);
+  fonts_.emplace(key, f);  // a failure is remembered too, so it is not retried every frame
+  return f;
+}
+
+Painter::Text* Painter::text(const DrawCommand& c) {
+  const int px = std::clamp(static_cast<int>(std::lround(c.text_height)), 1, 2000);
+  const bool outlined = c.outline.a > 0;
+  key_.assign(c.text);
+  key_ += '\0';
+  key_ += std::to_string(px);
+  key_ += outlined ? "o" : "";
+  if (auto it = texts_.find(key_); it != texts_.end()) {
+    it->second.used = frame_;
+    return &it->second;
+  }
+  const int points = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / height_per_point_)), 3, 600);
+  Text t;
+  t.used = frame_;
+  const SDL_Color white{255, 255, 255, 255};
+  if (TTF_Font* f = font(points, 0)) {
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, c.text.c_str(), white, 0)) {
+      t.w = s->w;
+      t.h = s->h;
+      t.fill = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+  if (outlined && t.fill) {
+    t.outline_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)));
+    if (TTF_Font* f = font(points, t.outline_px)) {
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, c.text.c_str(), white, 0)) {
+        t.outline = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+      }
+    }
+  }
+  for (SDL_Texture* tex : {t.fill, t.outline}) {
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  return &texts_.emplace(key_, t).first->second;
+}
+
+void Painter::forget_stale_texts() {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.used > 120) {
+      if (it->second.fill) SDL_DestroyTexture(it->second.fill);
+      if (it->second.outline) SDL_DestroyTexture(it->second.outline);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Painter::draw_polygon(const DrawCommand& c) {
+  if (c.count < 3) return;
+  Scratch& s = *scratch_;
+  if (c.fill.a > 0) {
+    s.vertices.clear();
+    s.indices.clear();
+    const SDL_Color color = to_sdl(c.fill);
+    for (std::size_t i = 0; i < c.count; ++i) {
+      s.vertices.push_back({{c.points[i].x, c.points[i].y}, color, {0, 0}});
+    }
+    for (int i = 1; i + 1 < static_cast<int>(c.count); ++i) s.indices.insert(s.indices.end(), {0, i, i + 1});
+    SDL_RenderGeometry(renderer_, nullptr, s.vertices.data(), static_cast<int>(s.vertices.size()),
+                       s.indices.data(), static_cast<int>(s.indices.size()));
+  }
+  if (c.outline.a > 0) {
+    s.line.clear();
+    for (std::size_t i = 0; i < c.count; ++i) s.line.push_back({c.points[i].x, c.points[i].y});
+    s.line.push_back({c.points[0].x, c.points[0].y});
+    const SDL_Color o = to_sdl(c.outline);
+    SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
+    SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
+  }
+}
+
+void Painter::draw_circle(const DrawCommand& c) {
+  if (!(c.radius > 0.25f)) return;
+  Scratch& s = *scratch_;
+  const int segments = std::clamp(static_cast<int>(c.radius / 2), 12, 64);
+  constexpr float kTau = 6.28318530718f;
+  s.line.clear();
+  for (int i = 0; i <= segments; ++i) {
+    const float a = kTau * static_cast<float>(i) / static_cast<float>(segments);
+    s.line.push_back({c.centre.x + std::cos(a) * c.radius, c.centre.y + std::sin(a) * c.radius});
+  }
+  if (c.fill.a > 0) {
+    s.vertices.clear();
+    s.indices.clear();
+    const SDL_Color color = to_sdl(c.fill);
+    s.vertices.push_back({{c.centre.x, c.centre.y}, color, {0, 0}});
+    for (int i = 0; i < segments; ++i) {
+      s.vertices.push_back({s.line[static_cast<std::size_t>(i)], color, {0, 0}});
+      s.indices.insert(s.indices.end(), {0, i + 1, (i + 1) % segments + 1});
+    }
+    SDL_RenderGeometry(renderer_, nullptr, s.vertices.data(), static_cast<int>(s.vertices.size()),
+                       s.indices.data(), static_cast<int>(s.indices.size()));
+  }
+  if (c.outline.a > 0) {
+    const SDL_Color o = to_sdl(c.outline);
+    SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
+    SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
+  }
+}
+
+void Painter::draw_text(const DrawCommand& c) {
+  if (c.text.empty() || c.text_height < 1) return;
+  if (!font_ok_) {
+    // A bar per line where the text would be, so layouts stay readable without a font.
+    int lines = 1, longest = 0, run = 0;
+    for (char ch : c.text) {
+      if (ch == '\n') {
+        ++lines;
+        run = 0;
+      } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
+        longest = std::max(longest, ++run);
+      }
+    }
+    const float w = 0.55f * c.text_height * static_cast<float>(longest);
+    const SDL_Color f = to_sdl(c.fill);
+    SDL_SetRenderDrawColor(renderer_, f.r, f.g, f.b, f.a);
+    for (int i = 0; i < lines; ++i) {
+      const float top = c.centre.y - c.text_height * static_cast<float>(lines) / 2 +
+                        c.text_height * (static_cast<float>(i) + 0.25f);
+      const SDL_FRect bar{c.centre.x - w / 2, top, w, c.text_height * 0.5f};
+      SDL_RenderFillRectF(renderer_, &bar);
+    }
+    return;
+  }
+  Text* t = text(c);
+  if (!t || !t->fill) return;
+  const float x = std::round(c.centre.x - static_cast<float>(t->w) / 2);
+  const float y = std::round(c.centre.y - static_cast<float>(t->h) / 2);
+  if (t->outline) {
+    const SDL_Color o = to_sdl(c.outline);
+    SDL_SetTextureColorMod(t->outline, o.r, o.g, o.b);
+    SDL_SetTextureAlphaMod(t->outline, o.a);
+    int ow = 0, oh = 0;
+    SDL_QueryTexture(t->outline, nullptr, nullptr, &ow, &oh);
+    const auto pad = static_cast<float>(t->outline_px);
+    const SDL_FRect dst{x - pad, y - pad, static_cast<float>(ow), static_cast<float>(oh)};
+    SDL_RenderCopyF(renderer_, t->outline, nullptr, &dst);
+  }
+  const SDL_Color f = to_sdl(c.fill);
+  SDL_SetTextureColorMod(t->fill, f.r, f.g, f.b);
+  SDL_SetTextureAlphaMod(t->fill, f.a);
+  const SDL_FRect dst{x, y, static_cast<float>(t->w), static_cast<float>(t->h)};
+  SDL_RenderCopyF(renderer_, t->fill, nullptr, &dst);
+}
+
+void Painter::paint(const DrawList& list) {
+  ++frame_;
+  const SDL_Color bg = to_sdl(list.background());
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  for (const DrawCommand& c : list.commands()) {
+    switch (c.kind) {
+      case DrawKind::Polygon: draw_polygon(c); break;
+      case DrawKind::Circle: draw_circle(c); break;
+      case DrawKind::Text: draw_text(c); break;
+    }
+  }
+  if (frame_ % 60 == 0) forget_stale_texts();
+}
+
+Canvas::Canvas(int width, int height, const std::string& font_path) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    error_ = "a canvas must be 1 to 16384 pixels each way, not " + std::to_string(width) + "x" +
+             std::to_string(height);
+    return;
+  }
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface_) {
+    error_ = std::string("cannot make a drawing surface: ") + SDL_GetError();
+    return;
+  }
+  renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!renderer_) {
+    error_ = std::string("cannot make the software renderer: ") + SDL_GetError();
+    return;
+  }
+  painter_ = std::make_unique<Painter>(renderer_, font_path);
+}
+
+Canvas::~Canvas() {
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Canvas::paint(const DrawList& list) {
+  if (!painter_) return;
+  painter_->paint(list);
+  SDL_RenderFlush(renderer_);
+}
+
+Image Canvas::image() const {
+  Image img;
+  if (!surface_) return img;
+  img.width = surface_->w;
+  img.height = surface_->h;
+  const auto row = static_cast<std::size_t>(img.width) * 4;
+  img.rgba.resize(row * static_cast<std::size_t>(img.height));
+  SDL_LockSurface(surface_);
+  const auto* pixels = static_cast<const std::uint8_t*>(surface_->pixels);
+  for (int y = 0; y < img.height; ++y) {
+    const auto* src = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface_->pitch);
+    std::copy(src, src + row, img.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+  }
+  SDL_UnlockSurface(surface_);
+  // The surface keeps whatever alpha the blending left; a screenshot is opaque.
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+}  // namespace player

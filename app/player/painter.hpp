@@ -1,0 +1,93 @@
+#pragma once
+// Rasterises a draw list with an SDL renderer (the window's, or the software renderer of
+// an offscreen surface for screenshots), texts with SDL_ttf.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/player/draw_list.hpp"
+#include "app/player/png.hpp"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct _TTF_Font;
+
+namespace player {
+
+/// The font texts are drawn with: $FARMCART_FONT when set, else DejaVu Sans from the usual
+/// system folders; empty when none is found.
+std::string find_font();
+
+class Painter {
+ public:
+  /// Draws with `renderer` (not owned). Without a usable font, texts are drawn as bars (and
+  /// one line says so on stderr).
+  Painter(SDL_Renderer* renderer, const std::string& font_path);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  /// Clears the target and draws every command of `list`.
+  void paint(const DrawList& list);
+  bool has_font() const { return font_ok_; }
+  /// Texts kept as textures (each drawn recently).
+  std::size_t cached_texts() const { return texts_.size(); }
+
+ private:
+  struct Text {
+    SDL_Texture* fill = nullptr;
+    SDL_Texture* outline = nullptr;
+    int w = 0, h = 0, outline_px = 0;
+    std::int64_t used = 0;
+  };
+  _TTF_Font* font(int points, int outline_px);
+  Text* text(const DrawCommand& c);
+  void draw_polygon(const DrawCommand& c);
+  void draw_circle(const DrawCommand& c);
+  void draw_text(const DrawCommand& c);
+  void forget_stale_texts();
+
+  SDL_Renderer* renderer_;
+  std::string font_path_;
+  bool font_ok_ = false;
+  bool ttf_ = false;
+  float height_per_point_ = 1.17f;
+  std::unordered_map<std::int64_t, _TTF_Font*> fonts_;  // points * 64 + outline
+  std::unordered_map<std::string, Text> texts_;
+  std::string key_;
+  std::int64_t frame_ = 0;
+  struct Scratch;  // vertex buffers, reused between frames
+  std::unique_ptr<Scratch> scratch_;
+};
+
+/// Draws draw lists into an image with SDL's software renderer; needs no display.
+class Canvas {
+ public:
+  /// A `width` x `height` canvas; ok() is false (with `error`) when SDL cannot make one.
+  Canvas(int width, int height, const std::string& font_path = find_font());
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  bool ok() const { return painter_ != nullptr; }
+  const std::string& error() const { return error_; }
+  bool has_font() const { return painter_ && painter_->has_font(); }
+
+  /// Draws `list` (made for this canvas's size) over the whole canvas.
+  void paint(const DrawList& list);
+  /// The pixels painted last.
+  Image image() const;
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Painter> painter_;
+  std::string error_;
+};
+
+}  // namespace player

@@ -1,0 +1,35 @@
+#pragma once
+// A small PNG writer: 8-bit RGBA, one IDAT of stored (uncompressed) deflate blocks, so it
+// needs no zlib. Files are bigger than compressed ones, which suits tests and bug reports.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace player {
+
+/// CRC-32 (ISO 3309, as PNG chunks use), continuing from `crc` (0 to start).
+std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0);
+
+/// Adler-32 (as zlib streams use), continuing from `adler` (1 to start).
+std::uint32_t adler32(std::span<const std::uint8_t> data, std::uint32_t adler = 1);
+
+/// An RGBA image, rows top to bottom, 4 bytes a pixel.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  /// Red, green, blue, alpha of pixel (x, y); (0, 0, 0, 0) outside the image.
+  std::uint32_t pixel(int x, int y) const;
+};
+
+/// The PNG file's bytes; empty when the image is empty or its size does not match.
+std::vector<std::uint8_t> encode_png(const Image& image);
+
+/// Writes the image as a PNG file (atomically: a crash leaves no half file).
+/// False with `error` filled (one line) when it cannot.
+bool write_png(const Image& image, const std::string& path, std::string& error);
+
+}  // namespace player

@@ -1,0 +1,97 @@
+#include "app/player/session.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/game_components.hpp"
+#include "app/core/game_setup.hpp"
+#include "gameplay/GameManager.hpp"
+#include "platform/engine.hpp"
+#include "platform/services.hpp"
+
+namespace player {
+
+bool start_level(engine::Engine& engine, int level, std::string& error) {
+  if (level < 1 || level > 10) {
+    error = "there is no level " + std::to_string(level) + " (levels are 1 to 10)";
+    return false;
+  }
+  GameManager& gm = GameManager::Instance();
+  gm.i_CurrentLevel = level;
+  gm.i_GameMode = 1;
+  if (!engine.load_scene_now("Gameplay")) {
+    error = "the gameplay scene was refused (see the log)";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Session> Session::start(const StartOptions& options, std::string& error) {
+  // Every session starts from the game state a fresh process has.
+  GameManager::ResetForTests();
+  app::GameOptions game;
+  game.scenes_dir = options.scenes_dir;
+  game.prefs_path = options.prefs_path;
+  game.prefs_in_memory = options.prefs_in_memory;
+  game.seed = options.seed;
+  auto engine = app::make_game(game, error);
+  if (!engine) return nullptr;
+
+  std::unique_ptr<Session> session(new Session());
+  session->engine_ = std::move(engine);
+  engine::Engine& eng = *session->engine_;
+  app::connect_game_state(eng);
+  Input* input = &session->input_;
+  eng.add_scene_unload_listener([input](const engine::SceneInfo&) { input->scene_unloaded(); });
+
+  if (options.level != 0) {
+    if (!start_level(eng, options.level, error)) return nullptr;
+  } else if (eng.build_list().empty()) {
+    error = "the build list has no scenes";
+    return nullptr;
+  } else if (!eng.load_scene_now(0)) {
+    error = "scene 0 (\"" + eng.build_list().front().name + "\") was refused (see the log)";
+    return nullptr;
+  }
+  return session;
+}
+
+Session::~Session() {
+  // The engine goes first, while the input its listener reaches still exists.
+  engine_.reset();
+}
+
+void Session::frame(float real_seconds) {
+  if (!(real_seconds >= 0)) real_seconds = 0;
+  played_ += static_cast<double>(real_seconds);
+  engine_->step(real_seconds);
+}
+
+void Session::play(double seconds, float frame_time, std::span<const KeyEvent> events) {
+  if (!(frame_time > 0) || !(seconds > 0)) return;
+  const auto frames = static_cast<long long>(std::ceil(seconds / static_cast<double>(frame_time) - 1e-6));
+  std::size_t next = 0;
+  double t = 0;
+  for (long long k = 0; k < frames; ++k) {
+    if (next < events.size() && events[next].seconds <= t + 1e-9) {
+      // Input lands on what was on screen when the key went down.
+      const DrawList& seen = draw(screen_.width() > 0 ? screen_.width() : 1280,
+                                  screen_.height() > 0 ? screen_.height() : 720);
+      while (next < events.size() && events[next].seconds <= t + 1e-9) {
+        input_.key(events[next].key, events[next].down, seen);
+        ++next;
+      }
+    }
+    frame(frame_time);
+    t += static_cast<double>(frame_time);
+  }
+}
+
+const DrawList& Session::draw(int width, int height) {
+  engine_->services().screen_width = width;
+  engine_->services().screen_height = height;
+  builder_.build(*engine_, width, height, screen_);
+  return screen_;
+}
+
+}  // namespace player

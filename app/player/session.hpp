@@ -1,0 +1,68 @@
+#pragma once
+// One game being played: the engine set up from the scene files as the runner does, the
+// start state the options ask for, the player's input, and the draw list of what is seen.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "app/player/draw_list.hpp"
+#include "app/player/input.hpp"
+
+namespace engine {
+class Engine;
+}
+
+namespace player {
+
+struct StartOptions {
+  std::string scenes_dir = FARMCART_DEFAULT_SCENES;
+  /// Preferences file; empty: the player's default file (or memory when prefs_in_memory).
+  std::string prefs_path;
+  bool prefs_in_memory = false;
+  std::uint64_t seed = 1;
+  /// 0: build index 0, as a player starts; N: level N, as the level selection starts it.
+  int level = 0;
+};
+
+class Session {
+ public:
+  /// Sets the game up and loads its first scene. Null with `error` (one line) when the
+  /// build list or the first scene is refused.
+  static std::unique_ptr<Session> start(const StartOptions& options, std::string& error);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  engine::Engine& engine() { return *engine_; }
+  Input& input() { return input_; }
+
+  /// Runs one frame of `real_seconds`; a stall longer than the engine's longest frame counts
+  /// as that longest frame.
+  void frame(float real_seconds);
+  /// Plays `seconds` in frames of `frame_time`; before each frame, the key events of `events`
+  /// that are due go to the input (their times count from the start of this call).
+  void play(double seconds, float frame_time, std::span<const KeyEvent> events = {});
+  /// Real seconds played so far.
+  double played() const { return played_; }
+
+  /// What the player sees now on a `width` x `height` screen (also the screen the input uses).
+  const DrawList& draw(int width, int height);
+  const DrawList& screen() const { return screen_; }
+
+ private:
+  Session() = default;
+
+  // Declared before the engine: the engine's scene-unload listener reaches it.
+  Input input_;
+  DrawListBuilder builder_;
+  DrawList screen_;
+  std::unique_ptr<engine::Engine> engine_;
+  double played_ = 0;
+};
+
+/// Starts level `level` (1 to 10) through the game state and the gameplay scene.
+bool start_level(engine::Engine& engine, int level, std::string& error);
+
+}  // namespace player
