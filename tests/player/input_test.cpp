@@ -1,0 +1,269 @@
+// Keys, mouse and touches to the 2D buttons, and the recorded key-event format.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/player/draw_list.hpp"
+#include "app/player/input.hpp"
+#include "platform/button.hpp"
+#include "platform/engine.hpp"
+#include "platform/render.hpp"
+#include "platform/services.hpp"
+
+namespace {
+
+using engine::GameObject;
+using player::Input;
+using player::Key;
+using player::Point;
+
+std::vector<std::string> g_calls;
+
+// Stands in for the cart and the controller: records the operations the buttons send.
+class Receiver : public engine::Component {
+ public:
+  void movedown() { g_calls.push_back("movedown"); }
+  void moveup() { g_calls.push_back("moveup"); }
+  void leftdown() { g_calls.push_back("leftdown"); }
+  void leftup() { g_calls.push_back("leftup"); }
+  void okbtn() { g_calls.push_back("okbtn"); }
+  engine::OperationTable operations() const override {
+    static constexpr engine::Operation ops[] = {ENGINE_OP(Receiver, movedown), ENGINE_OP(Receiver, moveup),
+                                                ENGINE_OP(Receiver, leftdown), ENGINE_OP(Receiver, leftup),
+                                                ENGINE_OP(Receiver, okbtn)};
+    return ops;
+  }
+};
+
+// A 1000x500 screen, 50 pixels a unit: "Go" at the right, "Left" at the left, "Ok" in the middle.
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    GameObject& ui = e.create_object("UI");
+    auto& cam = ui.add_component<engine::Camera>();
+    cam.overlay = true;
+    cam.view_size = 5;
+    GameObject& target = e.create_object("Cart");
+    target.add_component<Receiver>();
+    go = &button("Go", ui, {6, -3, 0}, target);
+    go->on_press = "movedown";
+    go->on_release = "moveup";
+    left = &button("Left", ui, {-6, -3, 0}, target);
+    left->on_press = "leftdown";
+    left->on_release = "leftup";
+    ok = &button("Ok", ui, {0, 0, 0}, target);
+    ok->on_click = {{nullptr, "okbtn"}};
+    draw();
+  }
+  engine::Button& button(const std::string& name, GameObject& parent, engine::Vec3 at, GameObject& target) {
+    GameObject& o = e.create_object(name, &parent);
+    o.set_local_position(at);
+    o.set_local_scale({2, 2, 1});
+    auto& b = o.add_component<engine::Button>();
+    b.target = &target;
+    return b;
+  }
+  const player::DrawList& draw() {
+    builder.build(e, 1000, 500, screen);
+    return screen;
+  }
+  void key(Key k, bool down) { input.key(k, down, screen); }
+  std::vector<std::string> calls() { return std::exchange(g_calls, {}); }
+
+  static constexpr Point kOnGo{800, 400}, kOnLeft{200, 400}, kOnOk{500, 250}, kNowhere{500, 50};
+
+  engine::Engine e;
+  player::DrawListBuilder builder;
+  player::DrawList screen;
+  Input input;
+  engine::Button* go = nullptr;
+  engine::Button* left = nullptr;
+  engine::Button* ok = nullptr;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(InputTest, AKeyHoldsTheButtonBoundToItsAction) {
+  key(Key::Up, true);
+  EXPECT_EQ(calls(), Calls{"movedown"});
+  EXPECT_TRUE(go->held());
+  key(Key::Up, true);  // auto-repeat
+  key(Key::W, true);   // the other key of the same action
+  EXPECT_EQ(calls(), Calls{});
+  key(Key::Up, false);
+  EXPECT_EQ(calls(), Calls{}) << "W still holds it";
+  key(Key::W, false);
+  EXPECT_EQ(calls(), Calls{"moveup"});
+  EXPECT_FALSE(go->held());
+  key(Key::W, false);  // an up without a down
+  EXPECT_EQ(calls(), Calls{});
+
+  key(Key::A, true);
+  key(Key::Up, true);
+  key(Key::A, false);
+  key(Key::Up, false);
+  EXPECT_EQ(calls(), (Calls{"leftdown", "movedown", "leftup", "moveup"}));
+}
+
+TEST_F(InputTest, EnterClicksTheOkButtonWhenItComesUp) {
+  key(Key::Return, true);
+  EXPECT_EQ(calls(), Calls{});
+  key(Key::Return, false);
+  EXPECT_EQ(calls(), Calls{"okbtn"});
+}
+
+TEST_F(InputTest, KeysReachOnlyButtonsOnScreen) {
+  go->game_object().set_active(false);
+  draw();
+  key(Key::Up, true);
+  key(Key::Up, false);
+  EXPECT_EQ(calls(), Calls{});
+  go->game_object().set_active(true);
+  e.find("UI")->require<engine::Camera>().set_enabled(false);
+  draw();
+  key(Key::Return, true);
+  key(Key::Return, false);
+  EXPECT_EQ(calls(), Calls{});
+  EXPECT_EQ(input.held(), 0u);
+}
+
+TEST_F(InputTest, AHeldButtonIsReleasedEvenIfItLeftTheScreen) {
+  key(Key::Left, true);
+  left->game_object().set_active(false);
+  draw();
+  key(Key::Left, false);
+  // The drive must hear the release, or the cart would turn for ever.
+  EXPECT_EQ(calls(), (Calls{"leftdown", "leftup"}));
+}
+
+TEST_F(InputTest, APointerPressesWhereItLandsAndClicksOnlyWhereItLeaves) {
+  input.pointer_down(1, kOnOk, screen, true);
+  EXPECT_TRUE(ok->held());
+  input.pointer_up(1, kOnOk, screen);
+  EXPECT_EQ(calls(), Calls{"okbtn"});
+
+  input.pointer_down(1, kOnOk, screen, true);
+  input.pointer_up(1, kNowhere, screen);
+  EXPECT_EQ(calls(), Calls{}) << "dragged off: released without a click";
+  EXPECT_FALSE(ok->held());
+
+  input.pointer_down(1, kNowhere, screen, true);
+  input.pointer_up(1, kOnOk, screen);
+  EXPECT_EQ(calls(), Calls{});
+}
+
+TEST_F(InputTest, TwoFingersHoldTwoButtonsUnlessMultiTouchIsOff) {
+  input.pointer_down(1, kOnGo, screen, true);
+  input.pointer_down(2, kOnLeft, screen, true);
+  EXPECT_EQ(calls(), (Calls{"movedown", "leftdown"}));
+  input.pointer_up(1, kOnGo, screen);
+  input.pointer_up(2, kOnLeft, screen);
+  EXPECT_EQ(calls(), (Calls{"moveup", "leftup"}));
+
+  input.pointer_down(1, kOnGo, screen, false);
+  input.pointer_down(2, kOnLeft, screen, false);
+  input.pointer_up(2, kOnLeft, screen);
+  input.pointer_up(1, kOnGo, screen);
+  EXPECT_EQ(calls(), (Calls{"movedown", "moveup"}));
+}
+
+TEST_F(InputTest, AButtonHeldByAKeyAndAPointerGoesDownAndUpOnce) {
+  key(Key::Up, true);
+  input.pointer_down(7, kOnGo, screen, true);
+  key(Key::Up, false);
+  EXPECT_EQ(calls(), Calls{"movedown"});
+  input.pointer_up(7, kOnGo, screen);
+  EXPECT_EQ(calls(), Calls{"moveup"});
+}
+
+TEST_F(InputTest, LosingFocusReleasesEverythingWithoutClicks) {
+  key(Key::Return, true);
+  key(Key::Up, true);
+  input.pointer_down(3, kOnLeft, screen, true);
+  input.release_all();
+  EXPECT_EQ(calls(), (Calls{"movedown", "leftdown", "leftup", "moveup"}));
+  EXPECT_EQ(input.held(), 0u);
+  // The keys count as up again.
+  key(Key::Up, true);
+  EXPECT_EQ(calls(), Calls{"movedown"});
+}
+
+TEST_F(InputTest, DestroyedButtonsAreForgotten) {
+  key(Key::Up, true);
+  calls();
+  e.destroy_immediate(go->game_object());
+  input.scene_unloaded();
+  EXPECT_EQ(input.held(), 0u);
+  key(Key::Up, false);
+  EXPECT_EQ(calls(), Calls{});
+}
+
+TEST_F(InputTest, EscapeIsTheBackKey) {
+  EXPECT_FALSE(input.take_back());
+  key(Key::Escape, true);
+  key(Key::Escape, false);
+  EXPECT_TRUE(input.take_back());
+  EXPECT_FALSE(input.take_back());
+  EXPECT_EQ(calls(), Calls{});
+}
+
+TEST(KeyNames, RoundTripAndMapToActions) {
+  for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
+    const auto k = static_cast<Key>(i);
+    EXPECT_EQ(player::key_from_name(player::key_name(k)), k);
+  }
+  EXPECT_FALSE(player::key_from_name("up"));
+  EXPECT_FALSE(player::key_from_name(""));
+  EXPECT_EQ(player::action_of(Key::S), player::Action::Brake);
+  EXPECT_EQ(player::action_of(Key::D), player::Action::Right);
+  EXPECT_EQ(player::action_of(Key::P), player::Action::Pause);
+}
+
+TEST(KeyEvents, ParseTheRecordedForm) {
+  std::string error;
+  auto events = player::parse_key_events("# a drive\n0 down Return\n0.25 up Return  # OK\n\n 1.5\tdown Left\r\n", error);
+  ASSERT_TRUE(events) << error;
+  ASSERT_EQ(events->size(), 3u);
+  EXPECT_EQ((*events)[1].seconds, 0.25);
+  EXPECT_FALSE((*events)[1].down);
+  EXPECT_EQ((*events)[2].key, Key::Left);
+  for (const player::KeyEvent& ev : *events) {
+    std::string one_error;
+    auto again = player::parse_key_events(player::format_key_event(ev), one_error);
+    ASSERT_TRUE(again && again->size() == 1) << one_error;
+    EXPECT_EQ((*again)[0].key, ev.key);
+    EXPECT_EQ((*again)[0].down, ev.down);
+    EXPECT_NEAR((*again)[0].seconds, ev.seconds, 1e-3);
+  }
+}
+
+TEST(KeyEvents, RefuseBadLinesNamingThem) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1 down Up\nfast down Up\n", "line 2: \"fast\" is not a time"},
+      {"-1 down Up\n", "line 1: \"-1\" is not a time"},
+      {"2 down Up\n1 up Up\n", "line 2: events must be in time order"},
+      {"1 press Up\n", "line 1: expected down or up, got \"press\""},
+      {"1 down Space\n", "line 1: unknown key \"Space\" (known: Up, Down"},
+      {"1 down\n", "line 1: expected SECONDS down|up KEY"},
+      {"1 down Up now\n", "line 1: expected SECONDS down|up KEY"},
+      {"inf down Up\n", "line 1: \"inf\" is not a time"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(player::parse_key_events(c.text, error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+  }
+  std::string error;
+  EXPECT_FALSE(player::read_key_events("/nonexistent/keys.txt", error));
+  EXPECT_NE(error.find("/nonexistent/keys.txt"), std::string::npos) << error;
+}
+
+}  // namespace
