@@ -99,6 +99,15 @@ class GameController : public engine::Component {
   void FreeLevelUp();
   void rateus();
 
+  // Pause, resume and leaving a level. LoadingDelay starts a timed routine.
+  void PauseBtnUp();
+  void ResumeBtnUp();
+  void ReplayBtnUp();
+  void MenuBtnUp();
+  void NextLevelBtnUp();
+  void NextBtnActive();
+  void LoadingDelay();
+
  private:
   engine::Routine AdsDelayRoutine();
   engine::Routine DialogTimerRoutine();

@@ -20,13 +20,16 @@
 #include "app/core/game_setup.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/animation.hpp"
+#include "platform/audio.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
 #include "platform/registry.hpp"
+#include "platform/services.hpp"
 #include "platform/state_table.hpp"
 #include "platform/target_markers.hpp"
 #include "platform/text_label.hpp"
+#include "platform/ui_controls.hpp"
 
 // How to add a command: write `void cmd_name(Step& s)` that reads its arguments through
 // `s`, returns when `s.checking()` (the syntax pass, before the game exists), then acts;
@@ -1008,6 +1011,53 @@ Value read_scene(Step& s) {
   return v;
 }
 
+// ---- audio and device probes ----
+
+engine::AudioSource& require_source(Step& s, const std::string& name) {
+  auto* source = require_any(s, name).get_component<engine::AudioSource>();
+  if (!source) s.fail(quoted(name) + " has no AudioSource");
+  return *source;
+}
+
+Value read_audio(Step& s) {
+  std::string name = s.name("an object name");
+  if (s.checking()) return kind_only(Value::Kind::Text);
+  const engine::AudioSource& source = require_source(s, name);
+  return text_value("audio " + quoted(name),
+                    std::string(engine::AudioSource::state_name(source.state())));
+}
+
+Value read_audible(Step& s) {
+  std::string name = s.name("an object name");
+  if (s.checking()) return kind_only(Value::Kind::Flag);
+  return flag_value("audible " + quoted(name), require_source(s, name).audible());
+}
+
+Value read_listener(Step& s) {
+  std::string what = s.choice("paused or volume", {"paused", "volume"});
+  if (s.checking()) return kind_only(what == "paused" ? Value::Kind::Flag : Value::Kind::Number);
+  const engine::AudioListener& listener = s.engine().services().listener;
+  if (what == "paused") return flag_value("listener paused", listener.paused());
+  return number_value("listener volume", static_cast<double>(listener.volume()), false);
+}
+
+Value read_mixer(Step& s) {
+  std::string name = s.name("an object name");
+  std::string parameter = s.name("a mixer parameter");
+  if (s.checking()) return kind_only(Value::Kind::Number);
+  auto* mixer = require_any(s, name).get_component<engine::AudioMixer>();
+  if (!mixer) s.fail(quoted(name) + " has no AudioMixer");
+  std::optional<float> value = mixer->get_float(parameter);
+  if (!value) s.fail(quoted(name) + " exposes no parameter " + quoted(parameter));
+  return number_value("mixer " + quoted(name) + " " + key_text(parameter),
+                      static_cast<double>(*value), false);
+}
+
+Value read_vibrations(Step& s) {
+  if (s.checking()) return kind_only(Value::Kind::Number);
+  return number_value("vibrations", s.engine().services().vibrations, true);
+}
+
 struct Probe {
   std::string_view name;
   Value (*read)(Step&);
@@ -1032,6 +1082,11 @@ constexpr Probe kProbes[] = {
     {"timescale", &read_timescale, "", "OP X"},
     {"frame", &read_frame, "", "OP N"},
     {"scene", &read_scene, "", "==|!= \"NAME\""},
+    {"audio", &read_audio, "\"OBJECT\"", "==|!= playing|paused|stopped"},
+    {"audible", &read_audible, "\"OBJECT\"", "true|false"},
+    {"listener", &read_listener, "paused|volume", "OP VALUE"},
+    {"mixer", &read_mixer, "\"OBJECT\" PARAMETER", "OP VALUE"},
+    {"vibrations", &read_vibrations, "", "OP N"},
 };
 
 const Probe& require_probe(Step& s) {
@@ -1305,6 +1360,50 @@ void cmd_assert(Step& s) {
   assert_value(s, v, e);
 }
 
+// ---- settings controls and device ----
+
+void cmd_toggle(Step& s) {
+  std::string name = s.name("a toggle's object name");
+  bool on = s.choice("on or off", {"on", "off"}) == "on";
+  s.end();
+  if (s.checking()) return;
+  auto* toggle = require_active(s, name).get_component<engine::Toggle>();
+  if (!toggle) s.fail(quoted(name) + " has no Toggle");
+  if (!toggle->enabled()) s.fail("the Toggle of " + quoted(name) + " is disabled");
+  toggle->set_is_on(on);
+}
+
+void cmd_slide(Step& s) {
+  std::string name = s.name("a slider's object name");
+  double value = s.number("a value");
+  s.end();
+  if (s.checking()) return;
+  auto* slider = require_active(s, name).get_component<engine::Slider>();
+  if (!slider) s.fail(quoted(name) + " has no Slider");
+  if (!slider->enabled()) s.fail("the Slider of " + quoted(name) + " is disabled");
+  slider->set_value(static_cast<float>(value));
+}
+
+void cmd_network(Step& s) {
+  std::string state = s.choice("on, off or carrier", {"on", "off", "carrier"});
+  s.end();
+  if (s.checking()) return;
+  using engine::NetworkReachability;
+  s.engine().services().network = state == "on"    ? NetworkReachability::ViaLocalArea
+                                  : state == "off" ? NetworkReachability::NotReachable
+                                                   : NetworkReachability::ViaCarrier;
+}
+
+void cmd_platform(Step& s) {
+  std::string name = s.choice("android, desktop or iphone", {"android", "desktop", "iphone"});
+  s.end();
+  if (s.checking()) return;
+  using engine::RuntimePlatform;
+  s.engine().services().platform = name == "android"   ? RuntimePlatform::Android
+                                   : name == "desktop" ? RuntimePlatform::Desktop
+                                                       : RuntimePlatform::IPhone;
+}
+
 // ---- the command table ---------------------------------------------------------------------
 
 struct Command {
@@ -1330,6 +1429,10 @@ constexpr Command kCommands[] = {
     {"place", &cmd_place, "\"OBJECT\" (x, y, z)", false},
     {"move", &cmd_move, "\"OBJECT\" (x, y, z) SECONDS", true},
     {"rotate", &cmd_rotate, "\"OBJECT\" (x, y, z)", false},
+    {"toggle", &cmd_toggle, "\"OBJECT\" on|off", false},
+    {"slide", &cmd_slide, "\"OBJECT\" VALUE", false},
+    {"network", &cmd_network, "on|off|carrier", false},
+    {"platform", &cmd_platform, "android|desktop|iphone", false},
     {"set field", &cmd_set_field, "\"OBJECT\" Class.field VALUE", false},
     {"set", &cmd_set, "NAME VALUE", false},
     {"pref set", &cmd_pref_set, "int|float|string KEY VALUE", false},

@@ -307,6 +307,12 @@ const Refusal kCommandFailures[] = {
      "t.scn:1: set GameManager.go_Level1 Plain: GameManager.go_Level1 takes nothing (an object slot is read-only), "
      "not \"Plain\""},
     {"load \"Nowhere\"", kFailed, "t.scn:1: load \"Nowhere\": scene: no scene \"Nowhere\" in the build list"},
+    {"load \"Bench\"\ntoggle \"Plain\" on", kFailed, "t.scn:2: toggle \"Plain\" on: \"Plain\" has no Toggle"},
+    {"load \"Bench\"\nslide \"Panel\" 1", kFailed, "t.scn:2: slide \"Panel\" 1: \"Panel\" is hidden"},
+    {"load \"Bench\"\nprint audio \"Plain\"", kFailed,
+     "t.scn:2: print audio \"Plain\": \"Plain\" has no AudioSource"},
+    {"load \"Bench\"\nprint mixer \"Plain\" Music", kFailed,
+     "t.scn:2: print mixer \"Plain\" Music: \"Plain\" has no AudioMixer"},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, ScenarioRefusal, testing::ValuesIn(kCommandFailures));
 
@@ -326,9 +332,17 @@ const Refusal kMalformedLines[] = {
     {"pref set int coins 1.5", kMalformed, "t.scn:1: pref set: expected a 32-bit whole number, got \"1.5\""},
     {"pref set bool coins 1", kMalformed, "t.scn:1: pref set: expected int, float or string, got \"bool\""},
     {"pref wipe", kMalformed, "t.scn:1: pref: expected set, delete or clear, got \"wipe\""},
+    {"network maybe", kMalformed, "t.scn:1: network: expected on, off or carrier, got \"maybe\""},
+    {"platform windows", kMalformed,
+     "t.scn:1: platform: expected android, desktop or iphone, got \"windows\""},
+    {"toggle \"T\"", kMalformed, "t.scn:1: toggle: expected on or off, found the end of the line"},
+    {"slide \"S\" high", kMalformed, "t.scn:1: slide: expected a value, got \"high\""},
+    {"print listener loudness", kMalformed,
+     "t.scn:1: print listener: expected paused or volume, got \"loudness\""},
     {"print colour \"OK\"", kMalformed,
      "t.scn:1: print: expected one of state, active, visible, marker, position, rotation, scale, label, clip, pref, "
-     "field, log, time, timescale, frame, scene, got \"colour\""},
+     "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, "
+     "got \"colour\""},
     {"assert position \"Cart\" == 3", kMalformed,
      "t.scn:1: assert position: takes (x, y, z) and an optional tolerance"},
     {"assert active \"Cart\" yes", kMalformed,
