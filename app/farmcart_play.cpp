@@ -22,7 +22,7 @@ void print_log_line(const engine::LogLine& l) {
 }
 
 int screenshot(player::Session& session, const player::PlayerOptions& o) {
-  std::vector<player::KeyEvent> events;
+  player::KeyReplay keys;
   if (!o.keys.empty()) {
     std::string error;
     auto parsed = player::read_key_events(o.keys, error);
@@ -30,7 +30,7 @@ int screenshot(player::Session& session, const player::PlayerOptions& o) {
       std::cerr << "farmcart-play: " << error << '\n';
       return 2;
     }
-    events = std::move(*parsed);
+    keys = player::KeyReplay(std::move(*parsed));
   }
   player::Canvas canvas(o.width, o.height);
   if (!canvas.ok()) {
@@ -38,7 +38,7 @@ int screenshot(player::Session& session, const player::PlayerOptions& o) {
     return 1;
   }
   session.draw(o.width, o.height);
-  session.play(o.after, 1.0f / 60.0f, events);
+  session.play(o.after, 1.0f / 60.0f, &keys);
   canvas.paint(session.draw(o.width, o.height));
   std::string error;
   if (!player::write_png(canvas.image(), o.screenshot, error)) {

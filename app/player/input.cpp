@@ -132,6 +132,10 @@ bool Input::take_back() {
   return b;
 }
 
+void KeyReplay::deliver(double now, Input& input, const DrawList& screen) {
+  for (; due(now); ++next_) input.key(events_[next_].key, events_[next_].down, screen);
+}
+
 std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std::string& error) {
   std::vector<KeyEvent> events;
   int line_number = 0;

@@ -90,6 +90,22 @@ struct KeyEvent {
   bool down = true;
 };
 
+/// Plays recorded key events on the game's clock (seconds since its start).
+class KeyReplay {
+ public:
+  KeyReplay() = default;
+  explicit KeyReplay(std::vector<KeyEvent> events) : events_(std::move(events)) {}
+  /// True when an event not yet delivered is due at `now`.
+  bool due(double now) const { return next_ < events_.size() && events_[next_].seconds <= now + 1e-9; }
+  /// Hands every event due at `now` to `input`.
+  void deliver(double now, Input& input, const DrawList& screen);
+  bool done() const { return next_ >= events_.size(); }
+
+ private:
+  std::vector<KeyEvent> events_;
+  std::size_t next_ = 0;
+};
+
 /// A recorded key sequence, one event a line: `SECONDS down|up KEY` ('#' starts a comment).
 /// Events must be in time order.
 std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std::string& error);

@@ -67,23 +67,16 @@ void Session::frame(float real_seconds) {
   engine_->step(real_seconds);
 }
 
-void Session::play(double seconds, float frame_time, std::span<const KeyEvent> events) {
+void Session::play(double seconds, float frame_time, KeyReplay* keys) {
   if (!(frame_time > 0) || !(seconds > 0)) return;
   const auto frames = static_cast<long long>(std::ceil(seconds / static_cast<double>(frame_time) - 1e-6));
-  std::size_t next = 0;
-  double t = 0;
   for (long long k = 0; k < frames; ++k) {
-    if (next < events.size() && events[next].seconds <= t + 1e-9) {
+    if (keys && keys->due(played_)) {
       // Input lands on what was on screen when the key went down.
-      const DrawList& seen = draw(screen_.width() > 0 ? screen_.width() : 1280,
-                                  screen_.height() > 0 ? screen_.height() : 720);
-      while (next < events.size() && events[next].seconds <= t + 1e-9) {
-        input_.key(events[next].key, events[next].down, seen);
-        ++next;
-      }
+      keys->deliver(played_, input_, draw(screen_.width() > 0 ? screen_.width() : 1280,
+                                          screen_.height() > 0 ? screen_.height() : 720));
     }
     frame(frame_time);
-    t += static_cast<double>(frame_time);
   }
 }
 

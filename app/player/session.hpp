@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "app/player/draw_list.hpp"
@@ -41,9 +40,9 @@ class Session {
   /// Runs one frame of `real_seconds`; a stall longer than the engine's longest frame counts
   /// as that longest frame.
   void frame(float real_seconds);
-  /// Plays `seconds` in frames of `frame_time`; before each frame, the key events of `events`
-  /// that are due go to the input (their times count from the start of this call).
-  void play(double seconds, float frame_time, std::span<const KeyEvent> events = {});
+  /// Plays `seconds` in frames of `frame_time`; before each frame, the events of `keys` due
+  /// by then (on the played() clock) go to the input.
+  void play(double seconds, float frame_time, KeyReplay* keys = nullptr);
   /// Real seconds played so far.
   double played() const { return played_; }
 

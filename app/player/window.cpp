@@ -119,11 +119,11 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
   };
   signal(SIGCHLD, SIG_IGN);  // the opener's processes are reaped by the system
 
-  std::vector<KeyEvent> replay;
+  KeyReplay replay;
   if (!options.keys.empty()) {
     auto events = read_key_events(options.keys, error);
     if (!events) return 1;
-    replay = std::move(*events);
+    replay = KeyReplay(std::move(*events));
   }
   std::ofstream record;
   if (!options.record.empty()) {
@@ -140,7 +140,6 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
   session.draw(out_w, out_h);
 
   FrameStats stats;
-  std::size_t next_replay = 0;
   Uint64 last = SDL_GetPerformanceCounter();
   const Uint64 started = last;
   bool running = true;
@@ -197,10 +196,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
         default: break;
       }
     }
-    while (next_replay < replay.size() && replay[next_replay].seconds <= session.played()) {
-      session.input().key(replay[next_replay].key, replay[next_replay].down, seen);
-      ++next_replay;
-    }
+    replay.deliver(session.played(), session.input(), seen);
     // Nothing in the game answers the back key yet; unanswered, it leaves the game.
     if (session.input().take_back()) running = false;
 

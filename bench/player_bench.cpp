@@ -1,0 +1,106 @@
+// The windowed player's frame on the gameplay scene at 1280x720: the engine's step, the draw
+// list built from the scene, and painting it with SDL's software renderer (what screenshots
+// use; a window's accelerated renderer is faster).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/player/input.hpp"
+#include "app/player/painter.hpp"
+#include "app/player/session.hpp"
+#include "platform/engine.hpp"
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Level 1 a few seconds in: the panel closed, the cart driving and turning, the clock running.
+std::unique_ptr<player::Session> level1_driving() {
+  player::StartOptions o;
+  o.prefs_in_memory = true;
+  o.level = 1;
+  std::string error;
+  auto s = player::Session::start(o, error);
+  if (!s) return nullptr;
+  s->engine().log().set_capacity(1000);
+  player::KeyReplay keys({{0.5, player::Key::Return, true},
+                          {0.6, player::Key::Return, false},
+                          {1.5, player::Key::Up, true},
+                          {1.5, player::Key::Right, true}});
+  s->draw(kW, kH);
+  s->play(3, kFrame, &keys);
+  return s;
+}
+
+// The level is restarted before its clock runs out, so every frame measured is one of play.
+constexpr long long kFramesPerRun = 40 * 60;
+
+void BM_PlayerEngineStep(benchmark::State& state) {
+  auto s = level1_driving();
+  if (!s) {
+    state.SkipWithError("the gameplay scene did not start");
+    return;
+  }
+  long long frames = 0;
+  for (auto _ : state) {
+    if (++frames % kFramesPerRun == 0) {
+      state.PauseTiming();
+      s.reset();
+      s = level1_driving();
+      state.ResumeTiming();
+    }
+    s->frame(kFrame);
+  }
+}
+BENCHMARK(BM_PlayerEngineStep);
+
+void BM_PlayerDrawList(benchmark::State& state) {
+  auto s = level1_driving();
+  if (!s) {
+    state.SkipWithError("the gameplay scene did not start");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(s->draw(kW, kH).commands().size());
+  state.counters["commands"] = static_cast<double>(s->screen().commands().size());
+}
+BENCHMARK(BM_PlayerDrawList);
+
+void BM_PlayerPaintSoftware(benchmark::State& state) {
+  auto s = level1_driving();
+  player::Canvas canvas(kW, kH);
+  if (!s || !canvas.ok()) {
+    state.SkipWithError(s ? canvas.error().c_str() : "the gameplay scene did not start");
+    return;
+  }
+  const player::DrawList& list = s->draw(kW, kH);
+  canvas.paint(list);  // texts are cached from the first frame on, as in play
+  for (auto _ : state) canvas.paint(list);
+}
+BENCHMARK(BM_PlayerPaintSoftware)->Unit(benchmark::kMillisecond);
+
+// One whole frame as the player runs it: step, draw list, paint.
+void BM_PlayerFrameSoftware(benchmark::State& state) {
+  auto s = level1_driving();
+  player::Canvas canvas(kW, kH);
+  if (!s || !canvas.ok()) {
+    state.SkipWithError(s ? canvas.error().c_str() : "the gameplay scene did not start");
+    return;
+  }
+  long long frames = 0;
+  for (auto _ : state) {
+    if (++frames % kFramesPerRun == 0) {
+      state.PauseTiming();
+      s.reset();
+      s = level1_driving();
+      state.ResumeTiming();
+    }
+    s->frame(kFrame);
+    canvas.paint(s->draw(kW, kH));
+  }
+}
+BENCHMARK(BM_PlayerFrameSoftware)->Unit(benchmark::kMillisecond);
+
+}  // namespace
