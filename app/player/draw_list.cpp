@@ -381,8 +381,12 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       }
     }
   }
-  std::stable_sort(overlays_.begin(), overlays_.begin() + static_cast<std::ptrdiff_t>(overlays_used_),
-                   [](const OverlayLayer& a, const OverlayLayer& b) { return a.camera->depth < b.camera->depth; });
+  // Plain sorts with the creation order as the last key: stable, and nothing allocated per frame.
+  std::sort(overlays_.begin(), overlays_.begin() + static_cast<std::ptrdiff_t>(overlays_used_),
+            [](const OverlayLayer& a, const OverlayLayer& b) {
+              return a.camera->depth != b.camera->depth ? a.camera->depth < b.camera->depth
+                                                        : a.camera_object->id() < b.camera_object->id();
+            });
   // A scene without any world camera (the placeholder menus) is a screen of its own.
   OverlayLayer* fallback = nullptr;
   if (!world_camera) {
@@ -429,8 +433,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     out.world_camera_ = world_cam;
     const WorldView view = make_world_view(engine, *world_cam, *world_camera, parts_of(*world_cam),
                                            width, height);
-    std::stable_sort(world_.begin(), world_.end(), [](const Item& a, const Item& b) {
-      return a.sorting_order != b.sorting_order ? a.sorting_order < b.sorting_order : a.depth < b.depth;
+    std::sort(world_.begin(), world_.end(), [](const Item& a, const Item& b) {
+      if (a.sorting_order != b.sorting_order) return a.sorting_order < b.sorting_order;
+      if (a.depth != b.depth) return a.depth < b.depth;
+      return a.object->id() < b.object->id();
     });
     for (const Item& item : world_) {
       const GameObject& o = *item.object;
@@ -467,8 +473,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     }
     const float cx = static_cast<float>(width) / 2, cy = static_cast<float>(height) / 2;
     // Farther from the camera first; equal distances keep the scene's order.
-    std::stable_sort(layer.items.begin(), layer.items.end(), [](const Item& a, const Item& b) {
-      return a.sorting_order != b.sorting_order ? a.sorting_order < b.sorting_order : a.depth > b.depth;
+    std::sort(layer.items.begin(), layer.items.end(), [](const Item& a, const Item& b) {
+      if (a.sorting_order != b.sorting_order) return a.sorting_order < b.sorting_order;
+      if (a.depth != b.depth) return a.depth > b.depth;
+      return a.object->id() < b.object->id();
     });
     for (const Item& item : layer.items) {
       const GameObject& o = *item.object;

@@ -82,7 +82,7 @@ std::optional<Decoded> decode(const std::vector<std::uint8_t>& d) {
     ADD_FAILURE() << "no image data";
     return std::nullopt;
   }
-  EXPECT_EQ((z[0] * 256u + z[1]) % 31u, 0u) << "zlib header check bits";
+  EXPECT_EQ((unsigned{z[0]} * 256u + unsigned{z[1]}) % 31u, 0u) << "zlib header check bits";
   EXPECT_EQ(z[0] & 0x0F, 8) << "deflate";
   std::vector<std::uint8_t> raw;
   std::size_t p = 2;
@@ -93,8 +93,8 @@ std::optional<Decoded> decode(const std::vector<std::uint8_t>& d) {
     }
     last = (z[p] & 1) != 0;
     EXPECT_EQ(z[p] >> 1, 0) << "only stored blocks are expected";
-    const unsigned n = z[p + 1] | (z[p + 2] << 8);
-    const unsigned nn = z[p + 3] | (z[p + 4] << 8);
+    const unsigned n = unsigned{z[p + 1]} | (unsigned{z[p + 2]} << 8);
+    const unsigned nn = unsigned{z[p + 3]} | (unsigned{z[p + 4]} << 8);
     EXPECT_EQ(n ^ 0xFFFFu, nn);
     p += 5;
     raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(p), z.begin() + static_cast<std::ptrdiff_t>(p + n));
