@@ -1,0 +1,112 @@
+// Painting draw lists with SDL's software renderer: shapes land on their pixels in their
+// colours, translucent ones blend, and texts show with or without a font.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/player/draw_list.hpp"
+#include "app/player/painter.hpp"
+
+namespace {
+
+using player::DrawKind;
+using player::Layer;
+using player::Point;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb at(const player::Image& img, int x, int y) {
+  const std::uint32_t p = img.pixel(x, y);
+  return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF)};
+}
+
+void expect_rgb(Rgb got, Rgb want, const char* where) {
+  EXPECT_NEAR(got.r, want.r, 2) << where;
+  EXPECT_NEAR(got.g, want.g, 2) << where;
+  EXPECT_NEAR(got.b, want.b, 2) << where;
+}
+
+// 200x100: an opaque red square with a black edge, a half-transparent white disc over it,
+// and a white text.
+player::DrawList scene() {
+  player::DrawList list;
+  list.reset(200, 100);
+  auto& square = list.add(DrawKind::Polygon, Layer::World, nullptr);
+  square.points = {Point{20, 20}, Point{80, 20}, Point{80, 80}, Point{20, 80}};
+  square.count = 4;
+  square.fill = {1, 0, 0, 1};
+  square.outline = {0, 0, 0, 1};
+  auto& disc = list.add(DrawKind::Circle, Layer::World, nullptr);
+  disc.centre = {80, 50};
+  disc.radius = 15;
+  disc.fill = {1, 1, 1, 0.5f};
+  auto& text = list.add(DrawKind::Text, Layer::Overlay, nullptr);
+  text.text = "Go";
+  text.centre = {150, 50};
+  text.text_height = 30;
+  text.fill = {1, 1, 1, 1};
+  text.outline = {0, 0, 0, 0.85f};
+  return list;
+}
+
+int light_pixels(const player::Image& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      Rgb p = at(img, x, y);
+      n += p.r > 200 && p.g > 200 && p.b > 200;
+    }
+  }
+  return n;
+}
+
+void check_shapes(const player::Image& img) {
+  ASSERT_EQ(img.width, 200);
+  ASSERT_EQ(img.height, 100);
+  const auto bg = player::kBackground;
+  expect_rgb(at(img, 5, 5), {static_cast<int>(bg.r * 255 + 0.5f), static_cast<int>(bg.g * 255 + 0.5f),
+                             static_cast<int>(bg.b * 255 + 0.5f)},
+             "background");
+  expect_rgb(at(img, 40, 50), {255, 0, 0}, "inside the square");
+  expect_rgb(at(img, 20, 50), {0, 0, 0}, "the square's edge");
+  expect_rgb(at(img, 75, 50), {255, 128, 128}, "half white over red");
+  EXPECT_EQ(img.pixel(150, 99) & 0xFF, 0xFFu) << "screenshots are opaque";
+}
+
+TEST(Painter, DrawsShapesWhereAndAsTheListSays) {
+  player::Canvas canvas(200, 100, "");
+  ASSERT_TRUE(canvas.ok()) << canvas.error();
+  canvas.paint(scene());
+  const player::Image img = canvas.image();
+  check_shapes(img);
+  // Without a font a text is a bar where it would be.
+  EXPECT_GT(light_pixels(img, 120, 35, 180, 65), 100);
+  EXPECT_EQ(light_pixels(img, 100, 0, 200, 30), 0);
+}
+
+TEST(Painter, DrawsTextsWithTheFont) {
+  const std::string font = player::find_font();
+  if (font.empty()) GTEST_SKIP() << "no DejaVu font installed (scripts/install-deps.sh installs it)";
+  player::Canvas canvas(200, 100, font);
+  ASSERT_TRUE(canvas.has_font());
+  canvas.paint(scene());
+  const player::Image img = canvas.image();
+  check_shapes(img);
+  EXPECT_GT(light_pixels(img, 120, 35, 180, 65), 60) << "no glyphs";
+  EXPECT_EQ(light_pixels(img, 100, 0, 200, 25), 0) << "glyphs outside the line";
+  // A second frame paints from the cached texture, identically.
+  canvas.paint(scene());
+  EXPECT_EQ(canvas.image().rgba, img.rgba);
+}
+
+TEST(Painter, RefusesCanvasesItCannotMake) {
+  player::Canvas none(0, 10, "");
+  EXPECT_FALSE(none.ok());
+  EXPECT_NE(none.error().find("0x10"), std::string::npos) << none.error();
+}
+
+}  // namespace

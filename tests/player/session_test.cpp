@@ -1,0 +1,72 @@
+// Starting the game as the player does, and its frames.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/player/session.hpp"
+#include "gameplay/GameManager.hpp"
+#include "platform/engine.hpp"
+#include "platform/services.hpp"
+
+namespace {
+
+player::StartOptions options(int level) {
+  player::StartOptions o;
+  o.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
+  o.prefs_in_memory = true;
+  o.level = level;
+  return o;
+}
+
+TEST(Session, StartsAtTheFirstSceneOrAtALevel) {
+  std::string error;
+  auto first = player::Session::start(options(0), error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(first->engine().active_scene().build_index, 0);
+  first.reset();
+
+  auto level = player::Session::start(options(4), error);
+  ASSERT_TRUE(level) << error;
+  EXPECT_EQ(level->engine().active_scene().name, "Gameplay");
+  EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 4);
+  EXPECT_EQ(GameManager::Instance().i_GameMode, 1);
+}
+
+TEST(Session, RefusesWhatCannotStartWithOneLine) {
+  std::string error;
+  auto o = options(0);
+  o.scenes_dir = "/nonexistent/scenes";
+  EXPECT_FALSE(player::Session::start(o, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+
+  error.clear();
+  EXPECT_FALSE(player::Session::start(options(11), error));
+  EXPECT_EQ(error, "there is no level 11 (levels are 1 to 10)");
+}
+
+TEST(Session, AStallCountsAsTheEnginesLongestFrame) {
+  std::string error;
+  auto s = player::Session::start(options(1), error);
+  ASSERT_TRUE(s) << error;
+  const double before = s->engine().time().unscaled_time;
+  s->frame(5.0f);  // the window was dragged, or the machine slept
+  EXPECT_NEAR(s->engine().time().unscaled_time - before, 1.0 / 3.0, 1e-6);
+  s->frame(1.0f / 60.0f);
+  EXPECT_NEAR(s->engine().time().unscaled_delta_time, 1.0 / 60.0, 1e-6);
+  s->frame(-1.0f);  // a clock that went backwards is no time at all
+  EXPECT_EQ(s->engine().time().unscaled_delta_time, 0.0f);
+}
+
+TEST(Session, TheScreenSizeIsTheGames) {
+  std::string error;
+  auto s = player::Session::start(options(1), error);
+  ASSERT_TRUE(s) << error;
+  s->draw(800, 600);
+  EXPECT_EQ(s->screen().width(), 800);
+  EXPECT_EQ(s->engine().services().screen_width, 800);
+  EXPECT_EQ(s->engine().services().screen_height, 600);
+}
+
+}  // namespace
