@@ -548,7 +548,8 @@ void describe_sprite(Fields<Sprite>& f) {
   f.field("collection", &Sprite::collection)
       .field("sprite", &Sprite::sprite)
       .field("color", &Sprite::color)
-      .field("sorting_order", &Sprite::sorting_order);
+      .field("sorting_order", &Sprite::sorting_order)
+      .field("size", &Sprite::size);
 }
 
 void describe_animation(Fields<Animation>& f) {

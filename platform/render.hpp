@@ -46,6 +46,8 @@ class Sprite : public Component {
   std::string sprite;                   ///< The sprite shown now.
   Color color{};
   int sorting_order = 0;
+  /// Width and height in layer units at scale 1, as the sprite's art would give them.
+  Vec2 size{1, 1};
 
   /// Shows sprite `name` of the collection; logs an error and keeps the old one when absent.
   bool set_sprite(const std::string& name);

@@ -495,9 +495,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       bool sprite_drawn = false;
       Color under{};
       if (p.sprite) {
-        if (p.sprite->enabled() && mesh_shown(p) && w > 0 && h > 0) {
+        const float sw = w * p.sprite->size.x, sh = h * p.sprite->size.y;
+        if (p.sprite->enabled() && mesh_shown(p) && sw > 0 && sh > 0) {
           DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
-          set_rect(q, rect);
+          set_rect(q, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh});
           q.fill = p.sprite->color;
           q.outline = scaled(p.sprite->color, 0.55f);
           sprite_drawn = true;
