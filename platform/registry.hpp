@@ -488,7 +488,8 @@ class ComponentRegistry {
 
 /// Registers the engine's own components: Button, TextLabel, Rigidbody, BoxCollider,
 /// SphereCollider, BoxCollider2D, Renderer, Camera, Sprite, Animation, VehicleController,
-/// ChaseCamera, PathFollower, Joystick and TargetMarkers.
+/// ChaseCamera, PathFollower, Joystick, TargetMarkers, AudioSource, AudioMixer, Toggle and
+/// Slider.
 void register_platform_components(ComponentRegistry& registry);
 
 }  // namespace engine
