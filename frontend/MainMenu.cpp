@@ -1,6 +1,7 @@
 #include "frontend/MainMenu.hpp"
 
 #include "frontend/SoundsManager.hpp"
+#include "monetisation/AnalyticsReporter.hpp"
 #include "platform/engine.hpp"
 #include "platform/registry.hpp"
 
@@ -16,12 +17,15 @@ engine::GameObject& entry(const std::vector<engine::GameObject*>& list, std::siz
 }  // namespace
 
 void MainMenu::describe(engine::Fields<MainMenu>& f) {
-  f.field("menuPanel", &MainMenu::menuPanel).field("quit_Panel", &MainMenu::quit_Panel);
+  f.field("menuPanel", &MainMenu::menuPanel)
+      .field("quit_Panel", &MainMenu::quit_Panel)
+      .field("current_Screen", &MainMenu::current_Screen);
 }
 
 engine::OperationTable MainMenu::operations() const {
   static constexpr engine::Operation ops[] = {
       ENGINE_OP(MainMenu, setting),
+      ENGINE_OP(MainMenu, PlayBtnUp),
   };
   return ops;
 }
@@ -43,4 +47,12 @@ void MainMenu::setting() {
     sounds->Play_Sound(SoundsLocation::ButtonSound);
   }
   for (std::size_t i = 0; i < menuPanel.size(); ++i) entry(menuPanel, i, "menuPanel entry").set_active(false);
+}
+
+void MainMenu::PlayBtnUp() {
+  if (SoundsManager::instance) SoundsManager::instance->Play_Sound(SoundsLocation::PlayBtnSoun);
+  ++current_Screen;
+  for (std::size_t i = 0; i < 5; ++i) entry(menuPanel, i, "menuPanel entry").set_active(false);
+  engine().load_scene(1);
+  AnalyticsReporter::EventReport(analyticsScenes::MainMenu, analyticsGameEvents::PlayButtonClicked);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The main menu's controller, so far only what the settings panel needs: the menu
-// entries it hides and restores, and the settings button. The rest of the menu
+// The main menu's controller, so far what the settings panel needs (the menu entries it
+// hides and restores, the settings button) and the play button. The rest of the menu
 // (privacy panel, showcase, quit panel, store links) comes with the main menu itself.
 
 #include <vector>
@@ -20,6 +20,7 @@ class MainMenu : public engine::Component {
 
   std::vector<engine::GameObject*> menuPanel;   // shown and hidden together
   std::vector<engine::GameObject*> quit_Panel;  // entries 2 and 3 hide while a panel is open
+  int current_Screen = 1;                       // 1 while the menu itself is showing
 
   static void describe(engine::Fields<MainMenu>& f);
   engine::OperationTable operations() const override;
@@ -29,4 +30,6 @@ class MainMenu : public engine::Component {
 
   /// The settings button: opens the sound manager's settings panel.
   void setting();
+  /// The play button: on to the level selection.
+  void PlayBtnUp();
 };

@@ -2,6 +2,7 @@
 // A 2D button with a message target: press and release names go to the target
 // (held buttons), and a click runs each binding in order.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,12 @@
 
 namespace engine {
 
-/// One button binding: an operation on a target object (the button's target when null).
+/// One button binding: an operation on a target object (the button's target when null),
+/// with an int argument for operations that take one.
 struct Binding {
   GameObject* target = nullptr;
   std::string operation;
+  std::optional<int> argument;
 };
 
 class Button : public Component {
@@ -34,7 +37,7 @@ class Button : public Component {
   static Button* current() { return current_; }
 
  private:
-  void send(GameObject* to, const std::string& op);
+  void send(GameObject* to, const std::string& op, std::optional<int> argument = {});
   bool held_ = false;
   static Button* current_;
 };

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/errors.hpp"
 
@@ -22,10 +23,12 @@ struct SceneInfo;
 
 class Component;
 
-/// One named operation: a public member function without arguments.
+/// One named operation: a public member function without arguments, or with one int (a
+/// button binding can carry the int; called by name alone it gets 0).
 struct Operation {
   std::string_view name;
   void (*call)(Component&);
+  void (*call_with)(Component&, int) = nullptr;  ///< Set for operations taking an int.
 };
 using OperationTable = std::span<const Operation>;
 
@@ -36,17 +39,35 @@ template <class C>
 struct MemberClass<void (C::*)()> {
   using type = C;
 };
+template <class C>
+struct MemberClass<void (C::*)(int)> {
+  using type = C;
+};
 template <auto Method>
 void call_member(Component& c) {
   using C = typename MemberClass<decltype(Method)>::type;
-  (static_cast<C&>(c).*Method)();
+  if constexpr (std::is_invocable_v<decltype(Method), C&>) {
+    (static_cast<C&>(c).*Method)();
+  } else {
+    (static_cast<C&>(c).*Method)(0);
+  }
+}
+template <auto Method>
+void call_member_with(Component& c, int argument) {
+  using C = typename MemberClass<decltype(Method)>::type;
+  (static_cast<C&>(c).*Method)(argument);
 }
 }  // namespace detail
 
 /// Table entry for `Method` published as `name`.
 template <auto Method>
 constexpr Operation op(std::string_view name) {
-  return {name, &detail::call_member<Method>};
+  using C = typename detail::MemberClass<decltype(Method)>::type;
+  if constexpr (std::is_invocable_v<decltype(Method), C&>) {
+    return {name, &detail::call_member<Method>};
+  } else {
+    return {name, &detail::call_member<Method>, &detail::call_member_with<Method>};
+  }
 }
 
 /// ENGINE_OP(GameController, okbtn) publishes GameController::okbtn as "okbtn".

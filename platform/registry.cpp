@@ -205,16 +205,25 @@ bool read_component(const SceneValue& v, ReferenceResolver& refs, const Componen
 }
 
 bool read(const SceneValue& v, ReferenceResolver& refs, Binding& out, std::string& error) {
-  constexpr std::string_view form = "an operation name or (object, operation)";
+  constexpr std::string_view form = "an operation name, (object, operation) or (object, operation, int)";
   if (v.kind == SceneValue::Kind::Text) {
-    out = Binding{nullptr, v.text};
+    out = Binding{nullptr, v.text, {}};
     return true;
   }
   if (v.kind != SceneValue::Kind::Tuple) return expected(error, form, v);
-  if (v.items.size() != 2) {
-    error = "expected (object, operation), got " + std::to_string(v.items.size()) +
-            (v.items.size() == 1 ? " value" : " values");
+  if (v.items.size() != 2 && v.items.size() != 3) {
+    error = "expected (object, operation) or (object, operation, int), got " +
+            std::to_string(v.items.size()) + (v.items.size() == 1 ? " value" : " values");
     return false;
+  }
+  std::optional<int> argument;
+  if (v.items.size() == 3) {
+    int n = 0;
+    if (!read(v.items[2], refs, n, error)) {
+      error = "binding argument: " + error;
+      return false;
+    }
+    argument = n;
   }
   GameObject* target = nullptr;
   if (!read(v.items[0], refs, target, error)) {
@@ -224,7 +233,7 @@ bool read(const SceneValue& v, ReferenceResolver& refs, Binding& out, std::strin
   if (v.items[1].kind != SceneValue::Kind::Text) {
     return expected(error, "an operation name as the binding's second value", v.items[1]);
   }
-  out = Binding{target, v.items[1].text};
+  out = Binding{target, v.items[1].text, argument};
   return true;
 }
 
@@ -260,7 +269,7 @@ void write(std::string& out, const GameObject* v) {
 }
 
 void write(std::string& out, const Binding& v) {
-  if (!v.target) {
+  if (!v.target && !v.argument) {
     append_quoted(out, v.operation);
     return;
   }
@@ -268,6 +277,10 @@ void write(std::string& out, const Binding& v) {
   write(out, static_cast<const GameObject*>(v.target));
   out += ", ";
   append_quoted(out, v.operation);
+  if (v.argument) {
+    out += ", ";
+    write(out, *v.argument);
+  }
   out += ')';
 }
 

@@ -2,6 +2,8 @@
 
 #include "frontend/BgSoundController.hpp"
 #include "frontend/MainMenu.hpp"
+#include "frontend/LockInApps.hpp"
+#include "frontend/SelectionScene.hpp"
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
@@ -48,6 +50,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<gameoverTrigger>("gameoverTrigger");
   registry.add<reposition>("reposition");
   registry.add<lives>("lives");
+  registry.add<SelectionScene>("SelectionScene");
+  registry.add<LockInApps>("LockInApps");
 }
 
 void register_game_state(engine::StateTable& table) {

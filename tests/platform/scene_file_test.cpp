@@ -74,6 +74,14 @@ class Gadget : public engine::Component {
   std::vector<Part*> parts;
   std::vector<Binding> actions;
   std::vector<Cue> cues;
+  int picked = -1;
+
+  void pick(int n) { picked = n; }
+  void poke() { ++count; }
+  engine::OperationTable operations() const override {
+    static constexpr engine::Operation ops[] = {ENGINE_OP(Gadget, pick), ENGINE_OP(Gadget, poke)};
+    return ops;
+  }
 
   static void describe(engine::Fields<Gadget>& f) {
     static const std::initializer_list<std::pair<std::string_view, Cue>> kCues = {
@@ -229,6 +237,9 @@ const Refusal kRefusals[] = {
      {"field \"part\"", "object \"B\" has no Part"}},
     {"dangling binding object", "object \"A\"\n  component Button\n    on_click = [\"ok\", (\"Nobody\", \"go\")]\n",
      5, {"component Button, field \"on_click\"", "item 2: binding object: no object \"Nobody\""}},
+    {"binding argument not a whole number",
+     "object \"A\"\n  component Button\n    on_click = [(null, \"go\", 1.5)]\n", 5,
+     {"field \"on_click\"", "item 1: binding argument: expected a whole number, got 1.5"}},
     {"unknown enum name", "object \"A\"\n  component Gadget\n    cue = Clack\n", 5,
      {"field \"cue\"", "expected one of Click, Hover, Ping, got Clack"}},
     {"bad list item", "object \"A\"\n  component Gadget\n    counts = [1, x]\n", 5,
@@ -338,7 +349,7 @@ object "Rig"
       "Holder",      # a multi-line list
       "Special",
     ]
-    actions = ["okbtn", ("Special", "NextLevelBtnUp"), (null, "x")]
+    actions = ["okbtn", ("Special", "NextLevelBtnUp"), (null, "x"), ("Holder", "pick", 7)]
     cues = [Ping, Click]
 )";
 
@@ -381,12 +392,14 @@ TEST_F(SceneFileTest, EveryFieldTypeReachesTheComponentAndReadsBack) {
   ASSERT_EQ(g.parts.size(), 2u);
   EXPECT_EQ(g.parts[0]->id, 1);
   EXPECT_EQ(g.parts[1]->id, 2);
-  ASSERT_EQ(g.actions.size(), 3u);
+  ASSERT_EQ(g.actions.size(), 4u);
   EXPECT_EQ(g.actions[0].target, nullptr);
   EXPECT_EQ(g.actions[0].operation, "okbtn");
   EXPECT_EQ(g.actions[1].target, special);
   EXPECT_EQ(g.actions[1].operation, "NextLevelBtnUp");
   EXPECT_EQ(g.actions[2].target, nullptr);
+  EXPECT_FALSE(g.actions[2].argument);
+  EXPECT_EQ(g.actions[3].argument, 7);
   EXPECT_EQ(g.cues, (std::vector<Cue>{Cue::Ping, Cue::Click}));
   EXPECT_EQ(g.class_name(), "Gadget");
 
@@ -403,6 +416,25 @@ TEST_F(SceneFileTest, EveryFieldTypeReachesTheComponentAndReadsBack) {
   EXPECT_EQ(copy.label, g.label);
   EXPECT_EQ(copy.part, g.part);
   EXPECT_EQ(copy.actions[1].target, special);
+  EXPECT_EQ(copy.actions[3].argument, 7);
+}
+
+TEST_F(SceneFileTest, ButtonBindingsCarryAnIntArgument) {
+  build("scene \"T\"\n"
+        "object \"Rig\"\n  component Gadget\n"
+        "object \"Seven\"\n  component Button\n    target = \"Rig\"\n"
+        "    on_click = [(null, \"pick\", 7)]\n"
+        "object \"Bare\"\n  component Button\n    on_click = [(\"Rig\", \"pick\")]\n"
+        "object \"Extra\"\n  component Button\n    on_click = [(\"Rig\", \"poke\", 3)]\n");
+  Gadget& g = component_on<Gadget>("Rig");
+  component_on<engine::Button>("Seven").click();
+  EXPECT_EQ(g.picked, 7);
+  component_on<engine::Button>("Bare").click();
+  EXPECT_EQ(g.picked, 0) << "called by name alone, an int operation gets 0";
+  std::size_t mark = game.log().mark();
+  component_on<engine::Button>("Extra").click();
+  EXPECT_EQ(g.count, 0);
+  EXPECT_TRUE(game.log().contains_since(mark, "operation \"poke\" of Gadget takes no argument"));
 }
 
 TEST_F(SceneFileTest, FieldsAsText) {

@@ -1,0 +1,9 @@
+#pragma once
+// Writes the first lock state once per installation: level 1 open, levels 2 to 8 locked.
+
+#include "platform/component.hpp"
+
+class LockInApps : public engine::Component {
+ public:
+  void start() override;
+};

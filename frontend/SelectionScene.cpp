@@ -1,0 +1,57 @@
+#include "frontend/SelectionScene.hpp"
+
+#include <string>
+
+#include "gameplay/GameManager.hpp"
+#include "platform/easing.hpp"
+#include "platform/engine.hpp"
+#include "platform/prefs.hpp"
+#include "platform/registry.hpp"
+#include "platform/tween.hpp"
+
+namespace {
+
+std::string lock_key(int level) { return "LEVEL_" + std::to_string(level) + "_LOCKED"; }
+
+// Plain reading of a stored boolean: only 1 is true, an absent key is false.
+bool locked_in(const engine::Prefs& prefs, int level) { return prefs.get_int(lock_key(level)) == 1; }
+
+}  // namespace
+
+void SelectionScene::describe(engine::Fields<SelectionScene>& f) {
+  f.field("locked", &SelectionScene::locked).field("loading", &SelectionScene::loading);
+}
+
+engine::OperationTable SelectionScene::operations() const {
+  static constexpr engine::Operation ops[] = {ENGINE_OP(SelectionScene, LoadNextlevel),
+                                              ENGINE_OP(SelectionScene, BackBtnUp)};
+  return ops;
+}
+
+void SelectionScene::start() {
+  const engine::Prefs& prefs = engine().prefs();
+  for (int n = 2; n <= 8; ++n) {
+    if (locked_in(prefs, n)) continue;
+    const auto index = static_cast<std::size_t>(n - 2);
+    engine::must(index < locked.size() ? locked[index] : nullptr, "locked entry").set_active(false);
+  }
+  // Three columns for levels 1 to 6, two centred ones for 7 and 8; staggered by 0.25 s.
+  static constexpr float kTargetX[] = {-3.39f, -2.235f, -1.08f, -3.39f, -2.235f, -1.08f, -2.82f, -1.62f};
+  for (int n = 1; n <= 8; ++n) {
+    engine::tween::move_to(find("Level" + std::to_string(n)),
+                           {.x = kTargetX[n - 1],
+                            .time = 0.5f,
+                            .delay = 0.25f * static_cast<float>(n),
+                            .ease = engine::Ease::OutElastic});
+  }
+}
+
+void SelectionScene::LoadNextlevel(int pNum) {
+  if (locked_in(engine().prefs(), pNum)) return;
+  GameManager::Instance().i_CurrentLevel = pNum;
+  engine().load_scene(engine().active_scene().build_index + 1);
+  engine::must(loading, "loading").set_active(true);
+  find("BackBtn").set_active(false);
+}
+
+void SelectionScene::BackBtnUp() { engine().load_scene(engine().active_scene().build_index - 1); }
