@@ -47,6 +47,17 @@ const ButtonRegion* DrawList::region_of(const engine::Button* button) const {
   return nullptr;
 }
 
+const GameObject* DrawList::pointer_target_at(Point p) const {
+  for (std::size_t i = used_; i-- > 0;) {
+    const DrawCommand& c = commands_[i];
+    if (!c.object || c.kind == DrawKind::Text || !c.bounds().contains(p)) continue;
+    if (c.object->get_component<engine::Collider>() || c.object->get_component<engine::Collider2D>()) {
+      return c.object;
+    }
+  }
+  return nullptr;
+}
+
 void DrawList::reset(int width, int height) {
   width_ = width;
   height_ = height;

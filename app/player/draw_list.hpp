@@ -95,6 +95,9 @@ class DrawList {
   const ButtonRegion* button_at(Point p) const;
   /// The region of `button` if it is on screen, or null.
   const ButtonRegion* region_of(const engine::Button* button) const;
+  /// The topmost object drawn under `p` that has a collider (the objects that take pointer
+  /// events, as in common engines), or null.
+  const engine::GameObject* pointer_target_at(Point p) const;
 
   /// Pixels per 2D-layer unit (the screen is 2 * view_size units high).
   float overlay_scale() const { return overlay_scale_; }

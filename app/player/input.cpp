@@ -12,6 +12,8 @@
 
 namespace player {
 
+using engine::GameObject;
+
 namespace {
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
@@ -54,6 +56,7 @@ bool button_matches(const engine::Button& button, const ActionBinding& binding) 
 
 void Input::scene_unloaded() {
   std::erase_if(held_, [](const Held& h) { return h.button->destroyed() || h.button->game_object().destroyed(); });
+  std::erase_if(grabs_, [](const Grab& g) { return g.object->destroyed(); });
 }
 
 void Input::press(Source source, std::int64_t id, engine::Button* button) {
@@ -106,10 +109,35 @@ void Input::pointer_down(std::int64_t id, Point at, const DrawList& screen, bool
   const bool pointer_held = std::any_of(held_.begin(), held_.end(), [](const Held& h) { return h.source == Source::Pointer; });
   if (pointer_held && !multi_touch) return;
   const ButtonRegion* region = screen.button_at(at);
-  if (region) press(Source::Pointer, id, region->button);
+  if (region) {
+    press(Source::Pointer, id, region->button);
+    return;
+  }
+  const GameObject* hit = screen.pointer_target_at(at);
+  if (!hit || !engine_) return;
+  auto* object = const_cast<GameObject*>(hit);  // the draw list only reads the scene
+  grabs_.push_back({id, object});
+  send(*object, engine::PointerPhase::Down, id, at);
+}
+
+void Input::pointer_move(std::int64_t id, Point at) {
+  for (const Grab& g : grabs_) {
+    if (g.id == id) send(*g.object, engine::PointerPhase::Drag, id, at);
+  }
+}
+
+void Input::send(GameObject& object, engine::PointerPhase phase, std::int64_t id, Point at) {
+  engine::send_pointer(*engine_, object, phase, engine::PointerEvent{id, engine::Vec2{at.x, at.y}});
 }
 
 void Input::pointer_up(std::int64_t id, Point at, const DrawList& screen) {
+  for (std::size_t i = 0; i < grabs_.size(); ++i) {
+    if (grabs_[i].id != id) continue;
+    GameObject* object = grabs_[i].object;
+    grabs_.erase(grabs_.begin() + static_cast<std::ptrdiff_t>(i));
+    send(*object, engine::PointerPhase::Up, id, at);
+    return;
+  }
   auto it = std::find_if(held_.begin(), held_.end(),
                          [&](const Held& h) { return h.source == Source::Pointer && h.id == id; });
   if (it == held_.end()) return;

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "app/player/draw_list.hpp"
+#include "platform/pointer.hpp"
 
 namespace engine {
 class Button;
 class Engine;
+class GameObject;
 }  // namespace engine
 
 namespace player {
@@ -49,6 +51,8 @@ bool button_matches(const engine::Button& button, const ActionBinding& binding);
 
 class Input {
  public:
+  /// The engine whose objects get the pointer events that miss the buttons.
+  void attach(engine::Engine& engine) { engine_ = &engine; }
   /// Forgets held buttons whose objects a scene load destroyed (call from the engine's
   /// scene-unload listener, while the objects still exist).
   void scene_unloaded();
@@ -59,6 +63,8 @@ class Input {
   void pointer_down(std::int64_t id, Point at, const DrawList& screen, bool multi_touch);
   /// Pointer `id` came up at `at`: releases its button, a click when still over it.
   void pointer_up(std::int64_t id, Point at, const DrawList& screen);
+  /// Pointer `id` moved to `at` while down: a drag of the object it went down on.
+  void pointer_move(std::int64_t id, Point at);
   /// Releases everything held, without clicks (the window lost the keyboard and mouse).
   void release_all();
 
@@ -77,7 +83,16 @@ class Input {
   void press(Source source, std::int64_t id, engine::Button* button);
   void release(Source source, std::int64_t id, bool inside);
 
+  // A pointer that went down on an object with a collider rather than on a button.
+  struct Grab {
+    std::int64_t id;
+    engine::GameObject* object;
+  };
+  void send(engine::GameObject& object, engine::PointerPhase phase, std::int64_t id, Point at);
+
+  engine::Engine* engine_ = nullptr;
   std::vector<Held> held_;
+  std::vector<Grab> grabs_;
   bool keys_down_[static_cast<std::size_t>(Key::Count)] = {};
   int action_keys_[static_cast<std::size_t>(Action::Count)] = {};
   bool back_ = false;

@@ -40,8 +40,8 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
   std::unique_ptr<Session> session(new Session());
   session->engine_ = std::move(engine);
   engine::Engine& eng = *session->engine_;
-  app::connect_game_state(eng);
   Input* input = &session->input_;
+  input->attach(eng);
   eng.add_scene_unload_listener([input](const engine::SceneInfo&) { input->scene_unloaded(); });
 
   if (options.level != 0) {

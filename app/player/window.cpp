@@ -182,6 +182,18 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           }
           break;
         }
+        case SDL_MOUSEMOTION: {
+          if (ev.motion.which == SDL_TOUCH_MOUSEID || !(ev.motion.state & SDL_BUTTON_LMASK)) break;
+          session.input().pointer_move(
+              -1, {static_cast<float>(ev.motion.x) * sx, static_cast<float>(ev.motion.y) * sy});
+          break;
+        }
+        case SDL_FINGERMOTION: {
+          session.input().pointer_move(
+              static_cast<std::int64_t>(ev.tfinger.fingerId),
+              {ev.tfinger.x * static_cast<float>(out_w), ev.tfinger.y * static_cast<float>(out_h)});
+          break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
           const Point at{ev.tfinger.x * static_cast<float>(out_w), ev.tfinger.y * static_cast<float>(out_h)};

@@ -9,6 +9,7 @@
 #include "app/player/draw_list.hpp"
 #include "app/player/input.hpp"
 #include "platform/button.hpp"
+#include "platform/collider.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
 #include "platform/services.hpp"
@@ -154,6 +155,41 @@ TEST_F(InputTest, APointerPressesWhereItLandsAndClicksOnlyWhereItLeaves) {
   input.pointer_down(1, kNowhere, screen, true);
   input.pointer_up(1, kOnOk, screen);
   EXPECT_EQ(calls(), Calls{});
+}
+
+// Takes the pointer hooks, as a drag handle would.
+class Handle : public engine::Component {
+ public:
+  void on_pointer_down(const engine::PointerEvent& p) override { seen("down", p); }
+  void on_pointer_drag(const engine::PointerEvent& p) override { seen("drag", p); }
+  void on_pointer_up(const engine::PointerEvent& p) override { seen("up", p); }
+
+ private:
+  static void seen(const char* what, const engine::PointerEvent& p) {
+    g_calls.push_back(std::string(what) + " " + std::to_string(static_cast<int>(p.screen.x)) + "," +
+                      std::to_string(static_cast<int>(p.screen.y)));
+  }
+};
+
+TEST_F(InputTest, APointerOffTheButtonsDragsTheObjectWithAColliderUnderIt) {
+  GameObject& handle = e.create_object("Handle", e.find("UI"));
+  handle.set_local_position({0, 4, 0});
+  handle.add_component<engine::Sprite>();
+  handle.add_component<engine::BoxCollider2D>();
+  handle.add_component<Handle>();
+  e.create_object("Plain", e.find("UI")).add_component<engine::Sprite>();  // no collider
+  input.attach(e);
+  draw();
+  input.pointer_down(1, {500, 50}, screen, true);
+  input.pointer_move(1, {520, 60});
+  input.pointer_move(2, {0, 0});  // another finger moves nothing
+  input.pointer_up(1, {540, 70}, screen);
+  input.pointer_move(1, {560, 80});  // after the release nothing follows
+  EXPECT_EQ(calls(), (Calls{"down 500,50", "drag 520,60", "up 540,70"}));
+
+  input.pointer_down(1, kOnOk, screen, true);
+  input.pointer_up(1, kOnOk, screen);
+  EXPECT_EQ(calls(), Calls{"okbtn"}) << "a button takes its press itself";
 }
 
 TEST_F(InputTest, TwoFingersHoldTwoButtonsUnlessMultiTouchIsOff) {
