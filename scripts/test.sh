@@ -11,7 +11,7 @@ cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [[ "${1:-}" == "--sanitize" ]]; then
   build_dir=build-asan
   cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DFARMCART_SANITIZE=ON)
-  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
+  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 jobs=$(nproc)
