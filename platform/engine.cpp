@@ -55,36 +55,139 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
   Scene* scene = parent ? parent->scene() : active_.get();
   auto* raw = new GameObject(*this, scene, std::move(name), next_object_id_++);
   scene->objects_.emplace_back(raw);
-  index_add(*raw);
   raw->active_in_hierarchy_ = true;
+  index_add(*raw);
   if (parent) raw->set_parent(parent, false);
   return *raw;
 }
 
+namespace {
+
+// Hash bits of a name for the name index; never 0, which marks an empty slot.
+std::uint32_t name_tag(std::string_view name) {
+  const std::uint64_t h = std::hash<std::string_view>{}(name);
+  const auto tag = static_cast<std::uint32_t>(h ^ (h >> 32));
+  return tag != 0 ? tag : 1u;
+}
+
+bool by_id(const GameObject* a, const GameObject* b) { return a->id() < b->id(); }
+
+// The first object after `id` in the entry's list that is active in the hierarchy.
+GameObject* first_active_after(const std::vector<GameObject*>& list, std::uint64_t id) {
+  auto it = std::partition_point(list.begin(), list.end(),
+                                 [id](const GameObject* o) { return o->id() <= id; });
+  for (; it != list.end(); ++it) {
+    if ((*it)->active_in_hierarchy()) return *it;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::size_t Engine::name_slot(std::string_view name, std::uint32_t tag, bool& found) const {
+  const std::size_t mask = name_slots_.size() - 1;
+  for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+    const NameSlot& s = name_slots_[i];
+    if (s.tag == 0) {
+      found = false;
+      return i;
+    }
+    if (s.tag == tag && name_entries_[s.entry].name == name) {
+      found = true;
+      return i;
+    }
+  }
+}
+
+const Engine::NameEntry* Engine::name_entry(std::string_view name) const {
+  if (name_count_ == 0) return nullptr;
+  bool found = false;
+  std::size_t i = name_slot(name, name_tag(name), found);
+  return found ? &name_entries_[name_slots_[i].entry] : nullptr;
+}
+
+void Engine::grow_name_slots() {
+  std::vector<NameSlot> old;
+  old.swap(name_slots_);
+  name_slots_.assign(std::max<std::size_t>(64, old.size() * 2), NameSlot{});
+  const std::size_t mask = name_slots_.size() - 1;
+  for (const NameSlot& s : old) {
+    if (s.tag == 0) continue;
+    std::size_t i = s.tag & mask;
+    while (name_slots_[i].tag != 0) i = (i + 1) & mask;
+    name_slots_[i] = s;
+  }
+}
+
 void Engine::index_add(GameObject& o) {
-  auto it = by_name_.find(std::string_view(o.name()));
-  if (it == by_name_.end()) it = by_name_.emplace(o.name(), std::vector<GameObject*>{}).first;
-  auto& list = it->second;
+  // Load stays at most 3/4, so every probe ends at an empty slot.
+  if ((name_count_ + 1) * 4 > name_slots_.size() * 3) grow_name_slots();
+  const std::uint32_t tag = name_tag(o.name());
+  bool found = false;
+  std::size_t i = name_slot(o.name(), tag, found);
+  if (!found) {
+    std::uint32_t index;
+    if (!free_name_entries_.empty()) {
+      index = free_name_entries_.back();
+      free_name_entries_.pop_back();
+    } else {
+      index = static_cast<std::uint32_t>(name_entries_.size());
+      name_entries_.emplace_back();
+    }
+    name_entries_[index].name = o.name();
+    name_slots_[i] = {tag, index};
+    ++name_count_;
+  }
+  const std::uint32_t index = name_slots_[i].entry;
+  NameEntry& e = name_entries_[index];
   // Keep creation order so that lookups are stable.
-  auto pos = std::upper_bound(list.begin(), list.end(), &o,
-                              [](GameObject* a, GameObject* b) { return a->id() < b->id(); });
-  list.insert(pos, &o);
+  e.objects.insert(std::upper_bound(e.objects.begin(), e.objects.end(), &o, by_id), &o);
+  o.name_entry_ = index;
+  name_activity_changed(o);
 }
 
 void Engine::index_remove(GameObject& o) {
-  auto it = by_name_.find(std::string_view(o.name()));
-  if (it == by_name_.end()) return;
-  std::erase(it->second, &o);
-  if (it->second.empty()) by_name_.erase(it);
+  if (o.name_entry_ == kNoNameEntry) return;
+  const std::uint32_t index = o.name_entry_;
+  NameEntry& e = name_entries_[index];
+  o.name_entry_ = kNoNameEntry;
+  std::erase(e.objects, &o);
+  if (e.first_active == &o) e.first_active = first_active_after(e.objects, o.id());
+  if (!e.objects.empty()) return;
+
+  // The last object of this name: free the entry and its slot. Backward-shift deletion keeps
+  // probe chains unbroken without tombstones.
+  bool found = false;
+  const std::size_t mask = name_slots_.size() - 1;
+  std::size_t hole = name_slot(e.name, name_tag(e.name), found);
+  for (std::size_t j = (hole + 1) & mask; name_slots_[j].tag != 0; j = (j + 1) & mask) {
+    std::size_t k = name_slots_[j].tag & mask;
+    // Move j into the hole unless its home lies cyclically in (hole, j].
+    bool stays = hole <= j ? (hole < k && k <= j) : (hole < k || k <= j);
+    if (stays) continue;
+    name_slots_[hole] = name_slots_[j];
+    hole = j;
+  }
+  name_slots_[hole] = NameSlot{};
+  --name_count_;
+  e.first_active = nullptr;
+  e.name.clear();
+  free_name_entries_.push_back(index);
+}
+
+void Engine::name_activity_changed(GameObject& o) {
+  if (o.name_entry_ == kNoNameEntry) return;
+  NameEntry& e = name_entries_[o.name_entry_];
+  if (o.active_in_hierarchy_) {
+    if (!e.first_active || o.id() < e.first_active->id()) e.first_active = &o;
+  } else if (e.first_active == &o) {
+    e.first_active = first_active_after(e.objects, o.id());
+  }
 }
 
 GameObject* Engine::find(std::string_view name) const {
-  auto it = by_name_.find(name);
-  if (it == by_name_.end()) return nullptr;
-  for (GameObject* o : it->second) {
-    if (o->active_in_hierarchy_) return o;
-  }
-  return nullptr;
+  const NameEntry* e = name_entry(name);
+  return e ? e->first_active : nullptr;
 }
 
 GameObject& Engine::require(std::string_view name, std::source_location where) const {
@@ -95,9 +198,9 @@ GameObject& Engine::require(std::string_view name, std::source_location where) c
 GameObject* Engine::find_path(std::string_view path) const {
   auto slash = path.find('/');
   if (slash == std::string_view::npos) return find(path);
-  auto it = by_name_.find(path.substr(0, slash));
-  if (it == by_name_.end()) return nullptr;
-  for (GameObject* root : it->second) {
+  const NameEntry* e = name_entry(path.substr(0, slash));
+  if (!e) return nullptr;
+  for (GameObject* root : e->objects) {
     if (root->parent() || !root->active_in_hierarchy_) continue;
     GameObject* c = root->find_child(path.substr(slash + 1));
     if (c && c->active_in_hierarchy_) return c;
@@ -118,8 +221,8 @@ std::vector<GameObject*> Engine::find_with_tag(std::string_view tag) const {
 
 const std::vector<GameObject*>& Engine::objects_named(std::string_view name) const {
   static const std::vector<GameObject*> none;
-  auto it = by_name_.find(name);
-  return it == by_name_.end() ? none : it->second;
+  const NameEntry* e = name_entry(name);
+  return e ? e->objects : none;
 }
 
 void Engine::destroy(GameObject& object) {
@@ -172,6 +275,7 @@ void Engine::destroy_now(GameObject& object) {
     o->destroyed_ = true;
     o->active_in_hierarchy_ = false;
   }
+  ++hierarchy_version_;
   components_dirty_ = true;
 }
 
@@ -184,6 +288,7 @@ void Engine::flush_destroyed() {
     }
     if (c->awakened_) guard(c, "on_destroy", [&] { c->on_destroy(); });
     c->destroyed_ = true;
+    ++hierarchy_version_;
     stop_routines(*c);
     cancel_invoke(*c);
     components_dirty_ = true;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <source_location>
@@ -104,6 +105,9 @@ class Engine {
   Tweens& tweens() { return *tweens_; }
   /// The device-side stand-ins (network, vibration, links, screen...).
   Services& services() { return *services_; }
+  /// Changes whenever an object is shown, hidden or re-parented, or a component is added,
+  /// enabled, disabled or destroyed; lets services keep what depends only on those.
+  std::uint64_t hierarchy_version() const { return hierarchy_version_; }
 
   // Objects.
   /// A new active object in the active scene, as a child of `parent` when given.
@@ -237,11 +241,31 @@ class Engine {
   int building_ = 0;
   std::vector<Component*> built_;  // components waiting for end_scene_build
 
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  // Lookup by name: an open-addressed table of hash tags, each pointing at the entry of one
+  // name. An entry lists the live objects of that name in creation order and keeps the first
+  // of them that is active in the hierarchy up to date, so find() touches the table slot and
+  // the entry and no object.
+  struct NameEntry {
+    std::string name;
+    GameObject* first_active = nullptr;
+    std::vector<GameObject*> objects;
   };
-  std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> by_name_;
+  struct NameSlot {
+    std::uint32_t tag = 0;  // hash bits, never 0; its low bits pick the home slot; 0: empty
+    std::uint32_t entry = 0;
+  };
+  static constexpr std::uint32_t kNoNameEntry = 0xffffffffu;
+  /// The slot holding `name`, or the empty slot where it would go (found says which).
+  std::size_t name_slot(std::string_view name, std::uint32_t tag, bool& found) const;
+  const NameEntry* name_entry(std::string_view name) const;
+  void grow_name_slots();
+  /// Keeps the entry's first active object right after `o` was shown or hidden.
+  void name_activity_changed(GameObject& o);
+
+  std::vector<NameSlot> name_slots_;
+  std::deque<NameEntry> name_entries_;  // stable addresses: objects_named hands out references
+  std::vector<std::uint32_t> free_name_entries_;
+  std::size_t name_count_ = 0;
   std::vector<Component*> components_;  // creation order; destroyed ones removed at frame end
   std::vector<GameObject*> doomed_;
   std::vector<Component*> doomed_components_;
@@ -251,6 +275,7 @@ class Engine {
   std::uint64_t next_object_id_ = 1;
   std::uint64_t next_component_order_ = 1;
   std::uint64_t next_delay_seq_ = 1;
+  std::uint64_t hierarchy_version_ = 1;
   bool components_dirty_ = false;
   Routine::handle running_;  // the routine being resumed, if any
   double fixed_accumulator_ = 0;

@@ -49,6 +49,8 @@ void GameObject::refresh_hierarchy(bool parent_active) {
   bool now = parent_active && active_self_;
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
+  ++engine_->hierarchy_version_;
+  engine_->name_activity_changed(*this);  // before any hook can look it up
   // Parents are enabled before their children, and disabled before them too.
   engine_->object_activation_changed(*this, now);
   for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_hierarchy(now);
@@ -64,6 +66,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
   Vec3 world_scale = lossy_scale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  ++engine_->hierarchy_version_;
   if (parent_) parent_->children_.push_back(this);
   if (keep_world) {
     set_position(world_pos);
@@ -160,6 +163,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
   components_.push_back(std::move(component));
+  ++engine_->hierarchy_version_;
   engine_->register_component(c);
   return c;
 }
@@ -202,6 +206,7 @@ std::string_view Component::class_name() const { return class_name_; }
 void Component::set_enabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (object_) ++object_->engine().hierarchy_version_;
   if (destroyed_ || !object_ || object_->engine().building_scene()) return;
   Engine& e = object_->engine();
   if (enabled) {

@@ -137,6 +137,7 @@ class GameObject {
   std::string name_;
   std::string tag_ = "Untagged";
   std::uint64_t id_;
+  std::uint32_t name_entry_ = 0xffffffffu;  // the engine's name index entry; none while unlisted
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;  // set once the object is placed in a scene
   bool destroyed_ = false;

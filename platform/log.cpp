@@ -7,10 +7,22 @@ namespace engine {
 void Log::write(LogLevel level, std::string_view text) {
   if (capacity_ != 0 && lines_.size() >= capacity_) {
     std::size_t half = lines_.size() / 2;
+    // The heap buffers of the dropped lines serve the long lines to come, so a capped log
+    // that keeps getting lines settles without allocating.
+    const std::size_t inline_room = std::string().capacity();
+    for (std::size_t i = 0; i < half; ++i) {
+      if (lines_[i].text.capacity() > inline_room) spare_.push_back(std::move(lines_[i].text));
+    }
     lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(half));
     dropped_ += half;
   }
-  lines_.push_back(LogLine{frame_, level, std::string(text)});
+  std::string line;
+  if (text.size() > line.capacity() && !spare_.empty()) {
+    line = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  line.assign(text);
+  lines_.push_back(LogLine{frame_, level, std::move(line)});
   if (sink_) sink_(lines_.back());
 }
 

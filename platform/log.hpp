@@ -58,6 +58,7 @@ class Log {
     std::int64_t suppressed = 0;
   };
   std::vector<LogLine> lines_;
+  std::vector<std::string> spare_;  // buffers of dropped lines, reused by the next ones
   std::unordered_map<std::string, Repeat> repeats_;
   Sink sink_;
   std::int64_t frame_ = 0;

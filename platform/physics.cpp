@@ -157,12 +157,18 @@ Physics::WorldShape Physics::shape_of(const Proxy& p) const {
 
 void Physics::refresh_bounds() {
   bounds_.clear();
+  // The attached body changes only with the hierarchy (a body shown, hidden, enabled, added,
+  // destroyed, or an object re-parented): look it up again only then.
+  const std::uint64_t version = engine_.hierarchy_version();
   for (std::size_t i = 0; i < proxies_.size(); ++i) {
     Proxy& p = proxies_[i];
     p.valid = false;
     if (p.id == 0 || p.shape.kind == ShapeKind::None) continue;
     p.shape = shape_of(p);
-    p.body = p.collider ? p.collider->attached_rigidbody() : p.collider_2d->attached_rigidbody();
+    if (p.body_version != version) {
+      p.body = p.collider ? p.collider->attached_rigidbody() : p.collider_2d->attached_rigidbody();
+      p.body_version = version;
+    }
     p.trigger = p.collider ? p.collider->is_trigger : p.collider_2d->is_trigger;
     const WorldShape& s = p.shape;
     Vec3 ext;
@@ -204,6 +210,56 @@ void Physics::refresh_bounds() {
 
 // ---- broad phase -----------------------------------------------------------------------------
 
+void Physics::sort_for_sweep(int axis) {
+  // Colliders move little from one step to the next: lay them out in the last sweep's order,
+  // new ones after, and let an insertion sort mend what moved. The order (by min on the axis,
+  // then slot) is total, so the result is the same whichever sort gets there.
+  constexpr std::uint32_t kUnlisted = 0xffffffffu;
+  const std::size_t n = bounds_.size();
+  index_of_slot_.assign(proxies_.size(), kUnlisted);
+  for (std::size_t k = 0; k < n; ++k) {
+    index_of_slot_[bounds_[k].slot] = static_cast<std::uint32_t>(k);
+  }
+  sorted_.clear();
+  for (std::uint32_t slot : sweep_order_) {
+    if (slot >= index_of_slot_.size() || index_of_slot_[slot] == kUnlisted) continue;
+    sorted_.push_back(bounds_[index_of_slot_[slot]]);
+    index_of_slot_[slot] = kUnlisted;
+  }
+  for (const Bounds& b : bounds_) {
+    if (index_of_slot_[b.slot] != kUnlisted) sorted_.push_back(b);
+  }
+
+  auto less = [axis](const Bounds& a, const Bounds& b) {
+    return a.min[axis] != b.min[axis] ? a.min[axis] < b.min[axis] : a.slot < b.slot;
+  };
+  bool done = false;
+  if (axis == sweep_axis_) {
+    // A budget of moves keeps a shuffled layout (a scene load, teleports) from going quadratic.
+    std::size_t budget = 8 * n + 64;
+    done = true;
+    for (std::size_t i = 1; i < n && done; ++i) {
+      if (!less(sorted_[i], sorted_[i - 1])) continue;
+      const Bounds x = sorted_[i];
+      std::size_t j = i;
+      for (; j > 0 && less(x, sorted_[j - 1]); --j) {
+        sorted_[j] = sorted_[j - 1];
+        if (--budget == 0) {
+          done = false;
+          --j;
+          break;
+        }
+      }
+      sorted_[j] = x;
+    }
+  }
+  if (!done) std::sort(sorted_.begin(), sorted_.end(), less);
+  sweep_axis_ = axis;
+  sweep_order_.clear();
+  for (const Bounds& b : sorted_) sweep_order_.push_back(b.slot);
+  bounds_.swap(sorted_);  // the bounds stay in sweep order until the next refresh
+}
+
 void Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   out.clear();
   const std::size_t n = bounds_.size();
@@ -227,9 +283,7 @@ void Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   int order[3] = {0, 1, 2};
   std::sort(order, order + 3, [&var](int x, int y) { return var[x] > var[y]; });
   const int axis = order[0], o1 = order[1], o2 = order[2];
-  std::sort(bounds_.begin(), bounds_.end(), [axis](const Bounds& a, const Bounds& b) {
-    return a.min[axis] != b.min[axis] ? a.min[axis] < b.min[axis] : a.slot < b.slot;
-  });
+  sort_for_sweep(axis);
   // Sorted by min: every later box with min <= this max overlaps on the sweep axis, and
   // none after the first that does not. Same inclusive test as naive_pairs. Each interval test is
   // max(lows) <= min(highs): exact for ordered bounds, and one rarely-true branch instead of two
@@ -417,6 +471,13 @@ void Physics::integrate(float dt) {
 }
 
 void Physics::find_pairs() {
+  // Room for a pair per collider up front, and the same room in both pair lists (they swap
+  // every step), so that ordinary traffic never grows them in the middle of a game.
+  const std::size_t room = std::max({proxies_.size(), pairs_.capacity(), previous_.capacity()});
+  pairs_.reserve(room);
+  previous_.reserve(room);
+  events_.reserve(2 * room);
+  candidates_.reserve(std::max(room, candidates_.capacity()));
   refresh_bounds();
   sweep(candidates_);
   pairs_.clear();

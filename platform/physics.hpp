@@ -137,6 +137,7 @@ class Physics {
     Collider2D* collider_2d = nullptr;
     std::uint64_t id = 0;       // 0: free slot
     Rigidbody* body = nullptr;  // cached for one step, before any hook runs
+    std::uint64_t body_version = 0;  // Engine::hierarchy_version() that `body` was found at
     bool trigger = false;
     bool valid = false;  // finite bounds
     bool warned = false;
@@ -172,6 +173,7 @@ class Physics {
   bool alive(std::uint32_t slot, std::uint64_t id) const;
   WorldShape shape_of(const Proxy& p) const;
   void integrate(float dt);
+  void sort_for_sweep(int axis);
   void sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out);
   void find_pairs();
   void push_out();
@@ -186,7 +188,11 @@ class Physics {
   std::size_t collider_count_ = 0;
   std::uint64_t next_id_ = 1;
   // Per-step buffers, kept to avoid allocating in steady state.
-  std::vector<Bounds> bounds_;
+  std::vector<Bounds> bounds_;  // by slot after a refresh, in sweep order after a sweep
+  std::vector<Bounds> sorted_;  // scratch of sort_for_sweep
+  std::vector<std::uint32_t> sweep_order_;    // slots in the last sweep's order
+  std::vector<std::uint32_t> index_of_slot_;  // scratch of sort_for_sweep
+  int sweep_axis_ = -1;                       // axis of the last sweep
   std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;
   std::vector<Pair> pairs_;     // this step's, sorted by (id_a, id_b, kind)
   std::vector<Pair> previous_;  // last step's
