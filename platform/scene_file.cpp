@@ -119,6 +119,8 @@ struct Token {
   std::string_view text;  // a String's inside without quotes, else the characters as written
   bool escaped = false;   // a String with backslash escapes
   bool whole = true;      // a Number without a fraction or exponent
+  bool parsed = false;    // a Number whose value is in `number` (not out of range)
+  double number = 0;
   int line = 1;
 };
 
@@ -131,6 +133,34 @@ std::string shown(const Token& t) {
     case Tok::Number: return std::string(t.text);
     default: return "'" + std::string(t.text) + "'";
   }
+}
+
+// [-]digits[.digits] with at most 15 digits: the integer of its digits and the power of ten
+// it is divided by are exact doubles, so one division gives the correctly rounded value, as
+// from_chars does. False for anything else (from_chars then decides).
+bool short_decimal(std::string_view text, double& out) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  std::uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!digit(c) || ++count > 15) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    if (point) ++fraction;
+  }
+  if (count == 0) return false;
+  const double value = static_cast<double>(digits) / kTens[fraction];
+  out = negative ? -value : value;
+  return true;
 }
 
 class Lexer {
@@ -161,10 +191,23 @@ class Lexer {
   }
 
  private:
+  // The first index at or after `i` whose character `keep` rejects; loops on locals, as
+  // the lexer spends most of its time here.
+  template <class Keep>
+  std::size_t scan(std::size_t i, Keep keep) const {
+    const char* data = s_.data();
+    const std::size_t n = s_.size();
+    while (i < n && keep(data[i])) ++i;
+    return i;
+  }
+  std::string_view slice(std::size_t start, std::size_t end) const {
+    return {s_.data() + start, end - start};
+  }
+
   bool lex(Token& t, std::string& error) {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r')) ++pos_;
+    pos_ = scan(pos_, [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
     if (pos_ < s_.size() && s_[pos_] == '#') {
-      while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+      pos_ = scan(pos_, [](char c) { return c != '\n'; });
     }
     t = Token{};
     t.line = line_;
@@ -174,7 +217,7 @@ class Lexer {
     auto single = [&](Tok kind) {
       ++pos_;
       t.kind = kind;
-      t.text = s_.substr(start, 1);
+      t.text = slice(start, pos_);
       return true;
     };
     switch (c) {
@@ -195,9 +238,9 @@ class Lexer {
       return number(t, error);
     }
     if (word_start(c)) {
-      while (pos_ < s_.size() && word_char(s_[pos_])) ++pos_;
+      pos_ = scan(pos_, word_char);
       t.kind = Tok::Word;
-      t.text = s_.substr(start, pos_ - start);
+      t.text = slice(start, pos_);
       return true;
     }
     auto byte = static_cast<unsigned char>(c);
@@ -216,10 +259,12 @@ class Lexer {
     ++pos_;  // opening quote
     const std::size_t start = pos_;
     while (pos_ < s_.size()) {
+      pos_ = scan(pos_, [](char ch) { return ch != '"' && ch != '\n' && ch != '\\'; });
+      if (pos_ >= s_.size()) break;
       char c = s_[pos_];
       if (c == '"') {
         t.kind = Tok::String;
-        t.text = s_.substr(start, pos_ - start);
+        t.text = slice(start, pos_);
         ++pos_;
         return true;
       }
@@ -252,7 +297,6 @@ class Lexer {
         pos_ += 2;
         continue;
       }
-      ++pos_;
     }
     error = "text is missing its closing quote";
     return false;
@@ -262,28 +306,35 @@ class Lexer {
     const std::size_t start = pos_;
     bool whole = true;
     if (s_[pos_] == '-') ++pos_;
-    while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
+    pos_ = scan(pos_, digit);
     if (pos_ < s_.size() && s_[pos_] == '.') {
       whole = false;
       ++pos_;
-      while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
+      pos_ = scan(pos_, digit);
     }
     if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
       whole = false;
       ++pos_;
       if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
-      while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
+      pos_ = scan(pos_, digit);
     }
-    while (pos_ < s_.size() && (word_char(s_[pos_]) || s_[pos_] == '.')) ++pos_;
+    pos_ = scan(pos_, [](char c) { return word_char(c) || c == '.'; });
     t.kind = Tok::Number;
-    t.text = s_.substr(start, pos_ - start);
+    t.text = slice(start, pos_);
     t.whole = whole;
     double value = 0;
+    if (short_decimal(t.text, value)) {
+      t.parsed = true;
+      t.number = value;
+      return true;
+    }
     auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
     if (end != t.text.data() + t.text.size() || (ec != std::errc{} && ec != std::errc::result_out_of_range)) {
       error = "bad number " + std::string(t.text);
       return false;
     }
+    t.parsed = ec == std::errc{};
+    t.number = value;
     return true;
   }
 
@@ -318,7 +369,7 @@ class ValueReader {
         out.kind = SceneValue::Kind::Number;
         out.whole = t.whole;
         out.text = std::string(t.text);
-        out.number = number_value(t.text);
+        out.number = t.parsed ? t.number : number_value(t.text);
         return true;
       case Tok::String:
         out.kind = SceneValue::Kind::Text;
@@ -353,6 +404,8 @@ class ValueReader {
             next(p, depth + 1, error, error_line);
             return true;
           }
+          // Room for a vector or a colour in one allocation: a scene has thousands of them.
+          if (out.items.empty()) out.items.reserve(4);
           out.items.emplace_back();
           if (!read(out.items.back(), error, error_line, depth + 1)) return false;
           if (!next(p, depth + 1, error, error_line)) return false;
@@ -612,6 +665,7 @@ class SceneParser {
                      suggestion(name, registry_.class_names()));
       return false;
     }
+    if (object_->components.empty()) object_->components.reserve(4);
     object_->components.push_back(ParsedComponent{type, {}, line});
     component_ = &object_->components.back();
     return true;
@@ -715,6 +769,7 @@ class SceneParser {
         return false;
       }
     }
+    if (component_->fields.empty()) component_->fields.reserve(4);
     component_->fields.push_back(ParsedField{field, {}, key.line});
     return read_value(component_->fields.back().value);
   }
