@@ -2,8 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine.hpp"
@@ -34,23 +36,74 @@ struct LookupScene {
   std::vector<engine::GameObject*> all;
 };
 
-void BM_FindByName(benchmark::State& state) {
+// The names to look up, in a shuffled order fixed up front and copied one after the other
+// into one buffer, so that reading the next name costs next to nothing at any scene size.
+// `distinct` active objects are picked (every active one when 0), then cycled through.
+struct Queries {
+  Queries(const LookupScene& scene, std::size_t distinct) {
+    std::vector<engine::GameObject*> picked;
+    for (engine::GameObject* o : scene.all) {
+      if (o->active_in_hierarchy()) picked.push_back(o);
+    }
+    engine::Random rng(42);
+    for (std::size_t k = picked.size(); k > 1; --k) {
+      auto j = static_cast<std::size_t>(rng.range(0, static_cast<int>(k)));
+      std::swap(picked[k - 1], picked[j]);
+    }
+    if (distinct != 0 && distinct < picked.size()) picked.resize(distinct);
+    for (engine::GameObject* o : picked) pool += o->name();
+    std::size_t at = 0;
+    for (engine::GameObject* o : picked) {
+      names.emplace_back(pool.data() + at, o->name().size());
+      expected.push_back(o);
+      at += o->name().size();
+    }
+  }
+  // Every query finds its own object.
+  bool check(const engine::Engine& e) const {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (e.find(names[k]) != expected[k]) return false;
+    }
+    return true;
+  }
+  std::string pool;
+  std::vector<std::string_view> names;
+  std::vector<engine::GameObject*> expected;
+};
+
+void run_lookups(benchmark::State& state, std::size_t distinct) {
   LookupScene scene(static_cast<int>(state.range(0)));
+  Queries queries(scene, distinct);
+  if (!queries.check(scene.e)) {
+    state.SkipWithError("a lookup found the wrong object");
+    return;
+  }
+  const std::vector<std::string_view>& names = queries.names;
   std::size_t k = 0;
   for (auto _ : state) {
-    const std::string& name = scene.names[(k * 7919) % scene.names.size()];
-    benchmark::DoNotOptimize(scene.e.find(name));
-    ++k;
+    benchmark::DoNotOptimize(scene.e.find(names[k]));
+    if (++k == names.size()) k = 0;
   }
+  state.counters["names"] = static_cast<double>(names.size());
 }
+
+// Every active object's name in turn: the table and the entries of the whole scene are read,
+// so at 10,000 objects most lookups miss the first- and second-level caches.
+void BM_FindByName(benchmark::State& state) { run_lookups(state, 0); }
 BENCHMARK(BM_FindByName)->Arg(100)->Arg(10000);
+
+// The same 100 names again and again, as a game's scripts look up theirs every frame.
+void BM_FindByNameSameHundred(benchmark::State& state) { run_lookups(state, 100); }
+BENCHMARK(BM_FindByNameSameHundred)->Arg(100)->Arg(10000);
 
 // What a common engine does: walk every object comparing names.
 void BM_FindByNameLinearScan(benchmark::State& state) {
   LookupScene scene(static_cast<int>(state.range(0)));
+  Queries queries(scene, 0);
+  const std::vector<std::string_view>& names = queries.names;
   std::size_t k = 0;
   for (auto _ : state) {
-    const std::string& name = scene.names[(k * 7919) % scene.names.size()];
+    const std::string_view name = names[k];
     engine::GameObject* found = nullptr;
     for (engine::GameObject* o : scene.all) {
       if (o->active_in_hierarchy() && o->name() == name) {
@@ -59,7 +112,7 @@ void BM_FindByNameLinearScan(benchmark::State& state) {
       }
     }
     benchmark::DoNotOptimize(found);
-    ++k;
+    if (++k == names.size()) k = 0;
   }
 }
 BENCHMARK(BM_FindByNameLinearScan)->Arg(100)->Arg(10000);

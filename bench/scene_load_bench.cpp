@@ -14,6 +14,7 @@
 #include "platform/prefs.hpp"
 #include "platform/registry.hpp"
 #include "platform/scene_file.hpp"
+#include "support/alloc_counter.hpp"
 
 namespace {
 
@@ -54,11 +55,15 @@ std::unique_ptr<engine::Engine> fresh_engine() {
 void BM_SceneParseAndCheck(benchmark::State& state) {
   const std::string text = generated_scene();
   std::string error;
+  const std::size_t before = test_support::allocation_count();
   for (auto _ : state) {
     auto scene = engine::parse_scene(text, "bench.scene", registry(), error);
     if (!scene) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(scene);
   }
+  state.counters["allocs_per_load"] =
+      static_cast<double>(test_support::allocation_count() - before) /
+      static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(text.size()));
 }
@@ -85,6 +90,36 @@ void BM_SceneParseCheckBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SceneParseCheckBuild)->Unit(benchmark::kMillisecond);
+
+// A first load of the file through the engine, into an empty engine: read, parse, check,
+// build, awake and on_enable. A new preparer each time, so nothing parsed before is reused.
+void BM_SceneLoadFromFile(benchmark::State& state) {
+  char dir[] = "/tmp/farmcart-bench-XXXXXX";
+  if (!::mkdtemp(dir)) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  const std::string path = std::string(dir) + "/bench.scene";
+  std::ofstream(path) << generated_scene();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto game = fresh_engine();
+    game->set_build_list({{"Bench", path}});
+    state.ResumeTiming();
+    game->set_scene_preparer(engine::make_scene_preparer(registry()));
+    if (!game->load_scene_now(0)) {
+      state.SkipWithError("load refused");
+      break;
+    }
+    benchmark::DoNotOptimize(game->find("Object 0"));
+    state.PauseTiming();
+    game.reset();
+    state.ResumeTiming();
+  }
+  ::unlink(path.c_str());
+  ::rmdir(dir);
+}
+BENCHMARK(BM_SceneLoadFromFile)->Unit(benchmark::kMillisecond);
 
 // A load through the engine from the file, with the previous copy of the scene unloaded
 // first; the parsed file is reused while it is unchanged.
