@@ -9,6 +9,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
+#include "platform/random.hpp"
 
 namespace {
 
@@ -243,6 +244,41 @@ TEST_F(EngineTest, FindUsesActiveObjectsOnlyAndPaths) {
   EXPECT_THROW(e.require("Child"), engine::MissingObject);
   child.set_tag("Mission");
   EXPECT_EQ(e.find_with_tag("Mission"), std::vector<GameObject*>{&child});
+}
+
+// The name index keeps each name's first active object up to date through every kind of
+// change; checked against a walk over all objects after each random step.
+TEST_F(EngineTest, NameIndexAgreesWithAWalkThroughRandomChanges) {
+  engine::Random rng(7);
+  const char* const names[] = {"A", "B", "C", "D"};
+  std::vector<GameObject*> all;
+  for (int step = 0; step < 3000; ++step) {
+    const int what = rng.range(0, 6);
+    GameObject* some = all.empty() ? nullptr : all[static_cast<std::size_t>(rng.range(0, static_cast<int>(all.size())))];
+    if (what == 0 || !some) {
+      GameObject* parent = some && rng.range(0, 2) == 0 ? some : nullptr;
+      all.push_back(&e.create_object(names[rng.range(0, 4)], parent));
+    } else if (what == 1 || what == 2) {
+      some->set_active(!some->active_self());
+    } else if (what == 3) {
+      some->set_name(names[rng.range(0, 4)]);
+    } else if (what == 4) {
+      GameObject* other = all[static_cast<std::size_t>(rng.range(0, static_cast<int>(all.size())))];
+      bool cycle = false;
+      for (GameObject* g = other; g; g = g->parent()) cycle = cycle || g == some;
+      if (!cycle) some->set_parent(other);
+    } else {
+      e.destroy_immediate(*some);
+      std::erase_if(all, [](GameObject* o) { return o->destroyed(); });
+    }
+    for (const char* name : names) {
+      GameObject* expected = nullptr;
+      for (GameObject* o : all) {
+        if (o->name() == name && o->active_in_hierarchy() && (!expected || o->id() < expected->id())) expected = o;
+      }
+      ASSERT_EQ(e.find(name), expected) << "step " << step << ", name " << name;
+    }
+  }
 }
 
 // A service that keeps the first copy and destroys later ones.
