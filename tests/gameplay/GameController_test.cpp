@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "app/core/game_setup.hpp"
 #include "gameplay/GameManager.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
 #include "platform/analytics.hpp"
@@ -19,6 +18,7 @@
 #include "platform/tween.hpp"
 #include "platform/vehicle.hpp"
 #include "triggers/stoponcolider.hpp"
+#include "support/game.hpp"
 
 namespace {
 
@@ -32,11 +32,8 @@ class GameControllerTest : public ::testing::Test {
     GameController::gameend = false;
     GameController::levelcomplet = false;
     stoponcolider::crashed = 0;
-    app::GameOptions options;
-    options.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
-    options.prefs_in_memory = true;
     std::string error;
-    e = app::make_game(options, error);
+    e = test_support::make_test_game(error);
     ASSERT_TRUE(e) << error;
   }
   void TearDown() override { GameManager::ResetForTests(); }

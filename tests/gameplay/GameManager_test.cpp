@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/game_setup.hpp"
 #include "platform/engine.hpp"
+#include "support/game.hpp"
 
 namespace {
 
@@ -19,11 +19,8 @@ class GameManagerTest : public ::testing::Test {
   void TearDown() override { GameManager::ResetForTests(); }
 
   std::unique_ptr<engine::Engine> game() {
-    app::GameOptions options;
-    options.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
-    options.prefs_in_memory = true;
     std::string error;
-    auto e = app::make_game(options, error);
+    auto e = test_support::make_test_game(error);
     EXPECT_TRUE(e) << error;
     return e;
   }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/game_setup.hpp"
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
@@ -18,6 +17,7 @@
 #include "platform/target_markers.hpp"
 #include "triggers/CapsuleManController1.hpp"
 #include "triggers/stoponcolider.hpp"
+#include "support/game.hpp"
 
 namespace {
 
@@ -34,11 +34,8 @@ class PauseNavigationTest : public ::testing::Test {
     GameController::gameover = false;
     GameController::levelcomplet = false;
     stoponcolider::crashed = 0;
-    app::GameOptions options;
-    options.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
-    options.prefs_in_memory = true;
     std::string error;
-    e = app::make_game(options, error);
+    e = test_support::make_test_game(error);
     ASSERT_TRUE(e) << error;
   }
 
