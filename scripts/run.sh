@@ -14,7 +14,7 @@ done
 if ((wants_window)) && [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset), so no window: playing the headless demo instead"
   cmake --build build -j "$(nproc)" --target farmcart-run
-  exec build/app/farmcart-run --scenes scenes
+  exec build/app/farmcart-run --scenes scenes --quiet
 fi
 cmake --build build -j "$(nproc)" --target farmcart-play
 exec build/app/farmcart-play --scenes scenes "$@"
