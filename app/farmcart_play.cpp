@@ -76,8 +76,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   engine::Log& log = session->engine().log();
-  for (const engine::LogLine& l : log.lines()) print_log_line(l);
-  log.set_sink(&print_log_line);
+  // The game writes info lines every frame; a player wants to see only what went wrong.
+  auto sink = [all_lines = options->log](const engine::LogLine& l) {
+    if (all_lines || l.level != engine::LogLevel::Info) print_log_line(l);
+  };
+  for (const engine::LogLine& l : log.lines()) sink(l);
+  log.set_sink(sink);
   // A long session keeps its recent lines only.
   log.set_capacity(10000);
 

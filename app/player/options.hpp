@@ -25,6 +25,8 @@ struct PlayerOptions {
   /// Window: quit after this many frames (0: when closed), printing the frame times.
   long long frames = 0;
   bool stats = false;
+  /// Every log line to stderr; otherwise warnings and errors only.
+  bool log = false;
   bool help = false;
 };
 
