@@ -106,7 +106,12 @@ std::string unescape(std::string_view s) {
   return out;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// In quotes with the file's escapes, so a name holding a newline keeps a message on one line.
+std::string quoted(std::string_view s) {
+  std::string out;
+  field_io::write(out, std::string(s));
+  return out;
+}
 
 // ---- lexer -------------------------------------------------------------------------------
 
@@ -128,7 +133,10 @@ std::string shown(const Token& t) {
   switch (t.kind) {
     case Tok::End: return "the end of the file";
     case Tok::Newline: return "the end of the line";
-    case Tok::String: return quoted(t.text.size() > 40 ? t.text.substr(0, 40) : t.text);
+    case Tok::String: {
+      const std::string text = t.escaped ? unescape(t.text) : std::string(t.text);
+      return quoted(text.size() > 40 ? text.substr(0, 40) : text);
+    }
     case Tok::Word:
     case Tok::Number: return std::string(t.text);
     default: return "'" + std::string(t.text) + "'";
@@ -291,7 +299,14 @@ class Lexer {
           continue;
         }
         if (e != '"' && e != '\\' && e != 'n' && e != 't') {
-          error = "unknown escape \\" + std::string(1, e) + " (known: \\\" \\\\ \\n \\t \\uXXXX)";
+          const auto byte = static_cast<unsigned char>(e);
+          std::string what = "\\" + std::string(1, e);
+          if (byte < 0x21 || byte >= 0x7F) {  // not shown raw: it could end the message's line
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(byte));
+            what = std::string("\\ followed by byte ") + buf;
+          }
+          error = "unknown escape " + what + " (known: \\\" \\\\ \\n \\t \\uXXXX)";
           return false;
         }
         pos_ += 2;
