@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,22 @@ struct Refusal {
   app::ScenarioStatus status;
   const char* message;  // the whole line expected in the output
 };
+
+// A short readable label for a test name: the scenario's letters and digits.
+std::string label_of(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= 40) break;
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (word) {
+      out += c;
+    } else if (!out.empty() && out.back() != '_') {
+      out += '_';
+    }
+  }
+  return out;
+}
+void PrintTo(const Refusal& r, std::ostream* os) { *os << label_of(r.scenario); }
 
 class ScenarioRefusal : public testing::TestWithParam<Refusal> {};
 
@@ -498,6 +515,10 @@ struct WaitCase {
   const char* seconds;
   int frames;
 };
+
+void PrintTo(const WaitCase& w, std::ostream* os) {
+  *os << label_of(w.frametime) << "_for_" << label_of(w.seconds);
+}
 
 class ScenarioWait : public testing::TestWithParam<WaitCase> {};
 
