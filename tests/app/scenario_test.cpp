@@ -257,6 +257,9 @@ std::string label_of(std::string_view text) {
   return out;
 }
 void PrintTo(const Refusal& r, std::ostream* os) { *os << label_of(r.scenario); }
+std::string refusal_name(const testing::TestParamInfo<Refusal>& row) {
+  return std::to_string(row.index) + "_" + label_of(row.param.scenario);
+}
 
 class ScenarioRefusal : public testing::TestWithParam<Refusal> {};
 
@@ -300,7 +303,7 @@ const Refusal kAssertionFailures[] = {
      "t.scn:2: assertion failed: field \"Score\" TestCounter.count >= 1, got 0"},
     {"frame 3\nassert frame == 4", kFailed, "t.scn:2: assertion failed: frame == 4, got 3"},
 };
-INSTANTIATE_TEST_SUITE_P(Assertions, ScenarioRefusal, testing::ValuesIn(kAssertionFailures));
+INSTANTIATE_TEST_SUITE_P(Assertions, ScenarioRefusal, testing::ValuesIn(kAssertionFailures), refusal_name);
 
 const Refusal kCommandFailures[] = {
     {"load \"Bench\"\npress \"Nobody\"", kFailed, "t.scn:2: press \"Nobody\": no object \"Nobody\""},
@@ -331,7 +334,7 @@ const Refusal kCommandFailures[] = {
     {"load \"Bench\"\nprint mixer \"Plain\" Music", kFailed,
      "t.scn:2: print mixer \"Plain\" Music: \"Plain\" has no AudioMixer"},
 };
-INSTANTIATE_TEST_SUITE_P(Commands, ScenarioRefusal, testing::ValuesIn(kCommandFailures));
+INSTANTIATE_TEST_SUITE_P(Commands, ScenarioRefusal, testing::ValuesIn(kCommandFailures), refusal_name);
 
 const Refusal kMalformedLines[] = {
     {"frame x", kMalformed, "t.scn:1: frame: expected a number of frames (1 or more), got \"x\""},
@@ -371,7 +374,7 @@ const Refusal kMalformedLines[] = {
     {"print field \"Score\" count", kMalformed, "t.scn:1: print field: expected Class.field, got \"count\""},
     {"\"press\" OK", kMalformed, "t.scn:1: expected a command, got \"press\""},
 };
-INSTANTIATE_TEST_SUITE_P(Malformed, ScenarioRefusal, testing::ValuesIn(kMalformedLines));
+INSTANTIATE_TEST_SUITE_P(Malformed, ScenarioRefusal, testing::ValuesIn(kMalformedLines), refusal_name);
 
 TEST(ScenarioRefusals, EveryMalformedLineIsReportedBeforeAnythingRuns) {
   Played p = play("load \"Bench\"\npress \"OK\"\nframe x\nprint label \"Score\"\nwait soon\n");
@@ -516,9 +519,7 @@ struct WaitCase {
   int frames;
 };
 
-void PrintTo(const WaitCase& w, std::ostream* os) {
-  *os << label_of(w.frametime) << "_for_" << label_of(w.seconds);
-}
+void PrintTo(const WaitCase& w, std::ostream* os) { *os << w.frametime << " for " << w.seconds; }
 
 class ScenarioWait : public testing::TestWithParam<WaitCase> {};
 
