@@ -932,17 +932,17 @@ struct FieldTarget {
 
 FieldTarget field_target(Step& s) {
   std::string name = s.name("an object name");
-  std::string spec = s.word("Class.field");
-  auto dot = spec.find('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size()) {
-    s.malformed(s.command() + ": expected Class.field, got " + quoted(spec));
+  std::string ref = s.word("Class.field");
+  auto dot = ref.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == ref.size()) {
+    s.malformed(s.command() + ": expected Class.field, got " + quoted(ref));
   }
   if (s.checking()) return {nullptr, {}, {}};
-  std::string cls = spec.substr(0, dot);
+  std::string cls = ref.substr(0, dot);
   GameObject& o = require_any(s, name);
   for (const auto& c : o.components()) {
     if (!c->destroyed() && c->class_name() == cls) {
-      return {c.get(), spec.substr(dot + 1), "field " + quoted(name) + " " + spec};
+      return {c.get(), ref.substr(dot + 1), "field " + quoted(name) + " " + ref};
     }
   }
   s.fail(quoted(name) + " has no " + cls + " component");
