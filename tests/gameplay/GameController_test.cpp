@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gameplay/GameManager.hpp"
+#include "gameplay_fixture.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
 #include "platform/analytics.hpp"
 #include "platform/engine.hpp"
@@ -17,38 +18,13 @@
 #include "platform/services.hpp"
 #include "platform/tween.hpp"
 #include "platform/vehicle.hpp"
-#include "triggers/stoponcolider.hpp"
-#include "support/game.hpp"
 
 namespace {
 
 using engine::GameObject;
 
-class GameControllerTest : public ::testing::Test {
+class GameControllerTest : public GameplaySceneTest {
  protected:
-  void SetUp() override {
-    GameManager::ResetForTests();
-    GameController::gameover = false;
-    GameController::gameend = false;
-    GameController::levelcomplet = false;
-    stoponcolider::crashed = 0;
-    std::string error;
-    e = test_support::make_test_game(error);
-    ASSERT_TRUE(e) << error;
-  }
-  void TearDown() override { GameManager::ResetForTests(); }
-
-  // Loads the gameplay scene at `level`, with an ad manager that survives the load.
-  GameController& start(int level, bool with_ads = true) {
-    GameManager::Instance().i_CurrentLevel = level;
-    if (with_ads) ads = &e->create_object("Ads").add_component<MobAdsNetwork>();
-    EXPECT_TRUE(e->load_scene_now("Gameplay"));
-    frames(1);
-    return e->require("GamePlay").require<GameController>();
-  }
-  void frames(int n) {
-    for (int k = 0; k < n; ++k) e->step(1.0f / 60);
-  }
   std::size_t reports(const std::string& value) const {
     std::size_t n = 0;
     for (const auto& ev : e->services().analytics.events()) {
@@ -56,13 +32,10 @@ class GameControllerTest : public ::testing::Test {
     }
     return n;
   }
-
-  std::unique_ptr<engine::Engine> e;
-  MobAdsNetwork* ads = nullptr;
 };
 
 TEST_F(GameControllerTest, GameOverRequestsOneInterstitialHalfASecondLater) {
-  GameController& gc = start(2);
+  GameController& gc = start(2, true);
   ASSERT_EQ(MobAdsNetwork::instance, ads);
   gc.ShowGameOverDialog();
   frames(29);
@@ -74,7 +47,7 @@ TEST_F(GameControllerTest, GameOverRequestsOneInterstitialHalfASecondLater) {
 }
 
 TEST_F(GameControllerTest, RaceWonReportsLevelCompleted) {
-  GameController& gc = start(3);
+  GameController& gc = start(3, true);
   GameManager::Instance().gamecomplete = true;
   gc.ShowGameOverDialog();
   frames(40);
@@ -83,7 +56,7 @@ TEST_F(GameControllerTest, RaceWonReportsLevelCompleted) {
 }
 
 TEST_F(GameControllerTest, FailureAfterAWinRequestsNoInterstitial) {
-  GameController& gc = start(2);
+  GameController& gc = start(2, true);
   GameController::gameover = true;
   gc.ShowGameOverDialog();
   frames(60);

@@ -11,44 +11,20 @@
 
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
+#include "gameplay_fixture.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
 #include "platform/engine.hpp"
 #include "platform/services.hpp"
 #include "platform/target_markers.hpp"
 #include "triggers/CapsuleManController1.hpp"
 #include "triggers/stoponcolider.hpp"
-#include "support/game.hpp"
 
 namespace {
 
 using engine::GameObject;
 
-class PauseNavigationTest : public ::testing::Test {
+class PauseNavigationTest : public GameplaySceneTest {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { GameManager::ResetForTests(); }
-
-  void reset() {
-    e.reset();
-    GameManager::ResetForTests();
-    GameController::gameover = false;
-    GameController::levelcomplet = false;
-    stoponcolider::crashed = 0;
-    std::string error;
-    e = test_support::make_test_game(error);
-    ASSERT_TRUE(e) << error;
-  }
-
-  GameController& start(int level, bool with_ads = false) {
-    GameManager::Instance().i_CurrentLevel = level;
-    if (with_ads) ads = &e->create_object("Ads").add_component<MobAdsNetwork>();
-    EXPECT_TRUE(e->load_scene_now("Gameplay"));
-    frames(1);
-    return e->require("GamePlay").require<GameController>();
-  }
-  void frames(int n) {
-    for (int k = 0; k < n; ++k) e->step(1.0f / 60);
-  }
   bool driving(const char* cart) {
     const auto& named = e->objects_named(cart);
     return !named.empty() && named.front()->require<CapsuleManController1>().enabled();
@@ -65,9 +41,6 @@ class PauseNavigationTest : public ::testing::Test {
     }
     return n;
   }
-
-  std::unique_ptr<engine::Engine> e;
-  MobAdsNetwork* ads = nullptr;
 };
 
 // Markers that changed from `before` to the opposite flag.
