@@ -91,16 +91,34 @@ void BM_SceneParseCheckBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneParseCheckBuild)->Unit(benchmark::kMillisecond);
 
+// The generated scene in a file of its own temporary folder, removed at the end.
+struct TempSceneFile {
+  TempSceneFile() {
+    char templ[] = "/tmp/farmcart-bench-XXXXXX";
+    if (!::mkdtemp(templ)) return;
+    dir = templ;
+    path = dir + "/bench.scene";
+    std::ofstream(path) << generated_scene();
+  }
+  ~TempSceneFile() {
+    if (dir.empty()) return;
+    ::unlink(path.c_str());
+    ::rmdir(dir.c_str());
+  }
+  TempSceneFile(const TempSceneFile&) = delete;
+  TempSceneFile& operator=(const TempSceneFile&) = delete;
+  std::string dir, path;
+};
+
 // A first load of the file through the engine, into an empty engine: read, parse, check,
 // build, awake and on_enable. A new preparer each time, so nothing parsed before is reused.
 void BM_SceneLoadFromFile(benchmark::State& state) {
-  char dir[] = "/tmp/farmcart-bench-XXXXXX";
-  if (!::mkdtemp(dir)) {
+  const TempSceneFile file;
+  if (file.path.empty()) {
     state.SkipWithError("mkdtemp failed");
     return;
   }
-  const std::string path = std::string(dir) + "/bench.scene";
-  std::ofstream(path) << generated_scene();
+  const std::string& path = file.path;
   for (auto _ : state) {
     state.PauseTiming();
     auto game = fresh_engine();
@@ -116,21 +134,18 @@ void BM_SceneLoadFromFile(benchmark::State& state) {
     game.reset();
     state.ResumeTiming();
   }
-  ::unlink(path.c_str());
-  ::rmdir(dir);
 }
 BENCHMARK(BM_SceneLoadFromFile)->Unit(benchmark::kMillisecond);
 
 // A load through the engine from the file, with the previous copy of the scene unloaded
 // first; the parsed file is reused while it is unchanged.
 void BM_SceneReloadFromFile(benchmark::State& state) {
-  char dir[] = "/tmp/farmcart-bench-XXXXXX";
-  if (!::mkdtemp(dir)) {
+  const TempSceneFile file;
+  if (file.path.empty()) {
     state.SkipWithError("mkdtemp failed");
     return;
   }
-  const std::string path = std::string(dir) + "/bench.scene";
-  std::ofstream(path) << generated_scene();
+  const std::string& path = file.path;
   auto game = fresh_engine();
   game->set_build_list({{"Bench", path}});
   game->set_scene_preparer(engine::make_scene_preparer(registry()));
@@ -141,8 +156,6 @@ void BM_SceneReloadFromFile(benchmark::State& state) {
     }
   }
   game.reset();
-  ::unlink(path.c_str());
-  ::rmdir(dir);
 }
 BENCHMARK(BM_SceneReloadFromFile)->Unit(benchmark::kMillisecond);
 
