@@ -12,29 +12,7 @@ void Button::send(GameObject* to, const std::string& op, std::optional<int> argu
   if (!receiver) receiver = &game_object();
   Button* outer = current_;
   current_ = this;
-  const std::string caller = "button \"" + game_object().name() + "\"";
-  if (!argument) {
-    engine().call_operation(*receiver, op, caller);
-  } else if (!receiver->destroyed()) {
-    // Every live component publishing the operation gets the argument.
-    bool received = false;
-    for (std::size_t i = 0; i < receiver->components().size(); ++i) {
-      Component* c = receiver->components()[i].get();
-      if (c->destroyed()) continue;
-      const Operation* o = c->find_operation(op);
-      if (!o) continue;
-      received = true;
-      if (o->call_with) {
-        engine().guard(c, o->name, [&] { o->call_with(*c, *argument); });
-      } else {
-        engine().log().error(caller + ": operation \"" + op + "\" of " +
-                             std::string(c->class_name()) + " takes no argument");
-      }
-    }
-    if (!received) {
-      engine().log().error(caller + ": no operation \"" + op + "\" on \"" + receiver->name() + "\"");
-    }
-  }
+  engine().call_operation(*receiver, op, "button \"" + game_object().name() + "\"", argument);
   current_ = outer;
 }
 

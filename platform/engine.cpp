@@ -409,15 +409,23 @@ void Engine::report(const Component* component, std::string_view hook, const std
   log_.error_repeating(place, text);
 }
 
-void Engine::call_operation(GameObject& target, std::string_view op, std::string_view caller) {
+void Engine::call_operation(GameObject& target, std::string_view op, std::string_view caller,
+                            std::optional<int> argument) {
   if (target.destroyed_) return;
   bool received = false;
   for (std::size_t i = 0; i < target.components_.size(); ++i) {
     Component* c = target.components_[i].get();
     if (c->destroyed_) continue;
-    if (const Operation* o = c->find_operation(op)) {
-      received = true;
+    const Operation* o = c->find_operation(op);
+    if (!o) continue;
+    received = true;
+    if (!argument) {
       guard(c, op, [&] { o->call(*c); });
+    } else if (o->call_with) {
+      guard(c, op, [&] { o->call_with(*c, *argument); });
+    } else {
+      log_.error(std::string(caller) + ": operation \"" + std::string(op) + "\" of " +
+                 std::string(c->class_name()) + " takes no argument");
     }
   }
   if (!received) {

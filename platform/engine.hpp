@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -183,7 +184,9 @@ class Engine {
   }
 
   /// Calls `op` on `target` the way a button or a tween callback does.
-  void call_operation(GameObject& target, std::string_view op, std::string_view caller);
+  /// With `argument`, operations that take an int get it; one that takes none is an error.
+  void call_operation(GameObject& target, std::string_view op, std::string_view caller,
+                      std::optional<int> argument = {});
 
  private:
   friend class GameObject;

@@ -170,19 +170,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
 
 void GameObject::send_message(std::string_view op) {
   if (!active_in_hierarchy_ || destroyed_) return;  // messages do not reach hidden objects
-  bool received = false;
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i].get();
-    if (c->destroyed_) continue;
-    if (const Operation* o = c->find_operation(op)) {
-      received = true;
-      engine_->guard(c, op, [&] { o->call(*c); });
-    }
-  }
-  if (!received) {
-    engine_->log().error("message: no operation \"" + std::string(op) + "\" on \"" + name_ +
-                         "\"");
-  }
+  engine_->call_operation(*this, op, "message");
 }
 
 void GameObject::collect_subtree(std::vector<GameObject*>& out) {

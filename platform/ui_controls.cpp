@@ -24,7 +24,7 @@ void notify(Control& control, Control*& current, const std::vector<Binding>& bin
     if (b.operation.empty()) continue;
     GameObject* receiver = b.target ? b.target : control.target;
     if (!receiver) receiver = &control.game_object();
-    control.engine().call_operation(*receiver, b.operation, caller);
+    control.engine().call_operation(*receiver, b.operation, caller, b.argument);
   }
   current = outer;
 }
