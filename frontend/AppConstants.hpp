@@ -1,6 +1,7 @@
 #pragma once
 // Preference keys of the level locks.
 
+#include <string>
 #include <string_view>
 
 struct AppConstants {
@@ -13,4 +14,7 @@ struct AppConstants {
   static constexpr std::string_view CHECK_LEVEL_7_LOCKED = "LEVEL_7_LOCKED";
   static constexpr std::string_view CHECK_LEVEL_8_LOCKED = "LEVEL_8_LOCKED";
   static constexpr std::string_view IS_FIRST_TIME = "first_time_lock_items";
+
+  /// The lock key of any level: "LEVEL_" + n + "_LOCKED".
+  static std::string LevelLockedKey(int level) { return "LEVEL_" + std::to_string(level) + "_LOCKED"; }
 };

@@ -1,7 +1,5 @@
 #include "frontend/LockInApps.hpp"
 
-#include <string>
-
 #include "frontend/AppConstants.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
@@ -12,5 +10,5 @@ void LockInApps::start() {
   if (prefs.get_int(AppConstants::IS_FIRST_TIME, 0) == 1) return;
   prefs.set_int(AppConstants::IS_FIRST_TIME, 1);
   prefs.set_int(AppConstants::CHECK_LEVEL_1_LOCKED, 0);
-  for (int n = 2; n <= 8; ++n) prefs.set_int("LEVEL_" + std::to_string(n) + "_LOCKED", 1);
+  for (int n = 2; n <= 8; ++n) prefs.set_int(AppConstants::LevelLockedKey(n), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/AppConstants.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/easing.hpp"
 #include "platform/engine.hpp"
@@ -11,10 +12,8 @@
 
 namespace {
 
-std::string lock_key(int level) { return "LEVEL_" + std::to_string(level) + "_LOCKED"; }
-
 // Plain reading of a stored boolean: only 1 is true, an absent key is false.
-bool locked_in(const engine::Prefs& prefs, int level) { return prefs.get_int(lock_key(level)) == 1; }
+bool locked_in(const engine::Prefs& prefs, int level) { return prefs.get_int(AppConstants::LevelLockedKey(level)) == 1; }
 
 }  // namespace
 
