@@ -64,6 +64,8 @@ Session::~Session() {
 void Session::frame(float real_seconds) {
   if (!(real_seconds >= 0)) real_seconds = 0;
   played_ += static_cast<double>(real_seconds);
+  // The game reads the back key's held state during the frame.
+  engine_->services().back_key = input_.back_held();
   engine_->step(real_seconds);
 }
 
