@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "frontend/LevelProgress.hpp"
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameControllerParts.hpp"
 #include "gameplay/GameManager.hpp"
@@ -179,6 +180,8 @@ engine::Routine GameController::AdsDelayRoutine() {
 
 void GameController::ShowLevelCompleteDialog() {
   GameManager& gm = GameManager::Instance();
+  // First, so that a missing dialog part further on cannot cost the player the next level.
+  LevelProgress::LevelWon(engine().prefs(), gm.i_CurrentLevel);
   show(speed, "speed", false);
   show(brake, "brake", false);
   show(left, "left", false);
