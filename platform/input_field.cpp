@@ -31,8 +31,11 @@ bool decode_utf8(std::string_view s, std::u32string& out) {
       if ((b & 0xC0) != 0x80) return false;
       c = (c << 6) | (b & 0x3F);
     }
-    // Overlong forms and values past U+10FFFF.
-    if ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) return false;
+    // Overlong forms, encoded surrogates and values past U+10FFFF.
+    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+        (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) {
+      return false;
+    }
     out.push_back(c);
     i += 1 + static_cast<std::size_t>(extra);
   }

@@ -40,6 +40,7 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
   std::unique_ptr<Session> session(new Session());
   session->engine_ = std::move(engine);
   engine::Engine& eng = *session->engine_;
+  if (!options.analytics_path.empty()) eng.services().analytics.set_file(options.analytics_path);
   Input* input = &session->input_;
   input->attach(eng);
   eng.add_scene_unload_listener([input](const engine::SceneInfo&) { input->scene_unloaded(); });
