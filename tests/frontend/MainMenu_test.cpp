@@ -58,6 +58,14 @@ TEST_F(MainMenuTest, FirstOpeningShowsThePrivacyPanelWithTimeFrozen) {
   load(0);
   EXPECT_EQ(logged("NOT First Time Opening"), 1);
   EXPECT_FALSE(any("PolicyPanel").active_self());
+
+  // Only 1 (or no value) means a first opening; the panel stays shut for any other.
+  reset();
+  e->prefs().set_int("FIRSTTIMEOPENING", 2);
+  load(0);
+  EXPECT_EQ(logged("NOT First Time Opening"), 1);
+  EXPECT_EQ(e->time().time_scale, 1.0f);
+  EXPECT_EQ(e->prefs().get_int("FIRSTTIMEOPENING", -1), 2) << "nothing written";
 }
 
 TEST_F(MainMenuTest, AcceptAndVisitWebCloseThePanelAndResumeTime) {
