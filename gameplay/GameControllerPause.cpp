@@ -127,7 +127,8 @@ void GameController::PauseBtnUp() {
   show(canvas, "canvas", false);
   if (gm.i_CurrentLevel == 1) engine().log().info("pause");
   setRenderer(find("TimerText"), false);
-  setRenderer(find("TimerBg"), false);
+  // Through the catalogue, not by name: free drive hides the clock background.
+  setRenderer(must(gm.go_Timer, "go_Timer"), false);
   gm.b_IsDialogOpened = true;
   if (const PauseRow* row = pauseRow(gm.i_CurrentLevel)) {
     setDrive(*row, *this, false);
@@ -150,8 +151,9 @@ void GameController::ResumeBtnUp() {
   show(brake, "brake");
   show(left, "left");
   show(right, "right");
-  setRenderer(find("TimerText"), true);
-  setRenderer(find("TimerBg"), true);
+  // Free drive has no clock to show again.
+  if (gm.i_GameMode == 1) setRenderer(find("TimerText"), true);
+  setRenderer(must(gm.go_Timer, "go_Timer"), true);
   if (const PauseRow* row = pauseRow(gm.i_CurrentLevel)) {
     // Only a running level gets its cart back: not before the start, not after the end.
     if (started_ && !levelEnded()) setDrive(*row, *this, true);
