@@ -89,4 +89,5 @@ class SoundsManager : public engine::Component {
   void SoundsSliderMoved();
   void MusicSliderMoved();
   void dropForeignReferences();
+  void restoreLevels();
 };
