@@ -720,3 +720,26 @@ TEST(GameSetup, LoadsEverySceneOfTheBuildList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store's lines name themselves: the game's log carries them as they are, once prefixed.
+TEST(GameSetup, PreferencesWarningsReachTheLogOncePrefixed) {
+  const std::string dir = testing::TempDir() + "farmcart-setup-prefs";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/prefs.dat";
+  std::ofstream(path, std::ios::binary) << "not a store";
+  std::string error;
+  app::GameOptions options;
+  options.prefs_path = path;
+  auto game = app::make_game(options, error);
+  ASSERT_TRUE(game) << error;
+  ASSERT_EQ(game->log().lines().size(), 1u);
+  const std::string& line = game->log().lines()[0].text;
+  EXPECT_EQ(line.rfind("prefs: " + path + " is unreadable (", 0), 0u) << line;
+  game.reset();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
