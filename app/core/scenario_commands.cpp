@@ -143,8 +143,11 @@ void cmd_set(Step& s) {
   s.end();
   if (s.checking()) return;
   const engine::StateRef& ref = require_state(s, name);
-  if (!engine::StateTable::parse_into(ref, value)) {
-    s.fail(name + " takes " + std::string(state_type(ref)) + ", not " + quoted(value));
+  const engine::StateRange* range = s.run().state.range(name);
+  if (!engine::StateTable::parse_into(ref, value, range)) {
+    std::string takes(state_type(ref));
+    if (range) takes += " from " + format_number(range->min) + " to " + format_number(range->max);
+    s.fail(name + " takes " + takes + ", not " + quoted(value));
   }
 }
 

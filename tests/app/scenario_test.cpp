@@ -337,6 +337,16 @@ const Refusal kCommandFailures[] = {
     {"set GameManager.nothing 1", kFailed, "t.scn:1: set GameManager.nothing 1: no game state named GameManager.nothing"},
     {"set GameManager.b_IsGameOver maybe", kFailed,
      "t.scn:1: set GameManager.b_IsGameOver maybe: GameManager.b_IsGameOver takes true or false, not \"maybe\""},
+    {"set GameManager.i_CurrentLevel 2147483647", kFailed,
+     "t.scn:1: set GameManager.i_CurrentLevel 2147483647: GameManager.i_CurrentLevel takes a whole number "
+     "from 1 to 10, not \"2147483647\""},
+    {"set GameManager.i_GameMode 0", kFailed,
+     "t.scn:1: set GameManager.i_GameMode 0: GameManager.i_GameMode takes a whole number from 1 to 2, not "
+     "\"0\""},
+    {"set GameManager.f_Second nan", kFailed,
+     "t.scn:1: set GameManager.f_Second nan: GameManager.f_Second takes a number, not \"nan\""},
+    {"set GameManager.health inf", kFailed,
+     "t.scn:1: set GameManager.health inf: GameManager.health takes a number, not \"inf\""},
     {"set GameManager.go_Level1 Plain", kFailed,
      "t.scn:1: set GameManager.go_Level1 Plain: GameManager.go_Level1 takes nothing (an object slot is read-only), "
      "not \"Plain\""},
