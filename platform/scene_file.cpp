@@ -18,7 +18,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kMaxSceneFileBytes = 16u * 1024u * 1024u;
 constexpr int kMaxNesting = 32;
 
 // ---- words and suggestions ---------------------------------------------------------------
@@ -977,9 +976,9 @@ std::optional<ParsedScene> parse_scene(std::string_view text, std::string_view f
 std::optional<ParsedScene> read_scene_file(const std::string& path,
                                            const ComponentRegistry& registry, std::string& error) {
   std::string text;
-  IoStatus s = PosixFileSystem::instance().read_file(path, text, kMaxSceneFileBytes);
+  IoStatus s = read_text_file(path, text);
   if (!s.ok()) {
-    error = path + ": " + s.message;
+    error = s.code == EFBIG ? s.message : path + ": " + s.message;
     return std::nullopt;
   }
   return parse_scene(text, path, registry, error);
@@ -1095,15 +1094,27 @@ bool split_line(std::string_view line, std::vector<std::string>& words, std::str
   return true;
 }
 
+// A relative path that stays in the folder: not absolute, no ".." step.
+bool inside_folder(std::string_view file) {
+  if (file.empty() || file.front() == '/') return false;
+  for (std::size_t start = 0; start <= file.size();) {
+    std::size_t slash = file.find('/', start);
+    if (slash == std::string_view::npos) slash = file.size();
+    if (file.substr(start, slash - start) == "..") return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<SceneBuildEntry>> read_build_list(const std::string& scenes_dir,
                                                             std::string& error) {
   const std::string path = scenes_dir + "/build.txt";
   std::string text;
-  IoStatus s = PosixFileSystem::instance().read_file(path, text, kMaxSceneFileBytes);
+  IoStatus s = read_text_file(path, text);
   if (!s.ok()) {
-    error = path + ": " + s.message;
+    error = s.code == EFBIG ? s.message : path + ": " + s.message;
     return std::nullopt;
   }
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
@@ -1135,6 +1146,11 @@ std::optional<std::vector<SceneBuildEntry>> read_build_list(const std::string& s
                 std::to_string(lines[k]) + ")";
         return std::nullopt;
       }
+    }
+    if (!inside_folder(words[1])) {
+      error = at + "scene file " + quoted(words[1]) +
+              " is outside the scenes folder (a FILE is relative to it, without \"..\")";
+      return std::nullopt;
     }
     std::string file = scenes_dir + "/" + words[1];
     struct stat st {};

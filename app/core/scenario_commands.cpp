@@ -62,7 +62,7 @@ void cmd_frame(Step& s) {
 void cmd_wait(Step& s) {
   double seconds = s.number("seconds");
   s.end();
-  if (seconds < 0 || seconds > kMaxSeconds) s.malformed("wait: seconds must be 0 or more");
+  if (seconds < 0 || seconds > kMaxSeconds) s.malformed("wait: seconds must be 0 to 1000000");
   if (s.checking()) return;
   long long n = frames_for(seconds, s.run().frame_time);
   for (long long k = 0; k < n; ++k) advance_frame(s.run());
@@ -111,7 +111,7 @@ void cmd_move(Step& s) {
   Vec3 to = s.vec3("a position (x, y, z)");
   double seconds = s.number("seconds");
   s.end();
-  if (seconds < 0 || seconds > kMaxSeconds) s.malformed("move: seconds must be 0 or more");
+  if (seconds < 0 || seconds > kMaxSeconds) s.malformed("move: seconds must be 0 to 1000000");
   if (s.checking()) return;
   GameObject* o = &require_any(s, name);
   const std::uint64_t id = o->id();
