@@ -481,11 +481,12 @@ void Physics::find_pairs() {
   events_.reserve(2 * room);
   candidates_.reserve(std::max(room, candidates_.capacity()));
   refresh_bounds();
-  if (!sweep(candidates_)) {
-    engine_.log().error_repeating(
-        "physics.pairs", "physics: more than " + std::to_string(kMaxPairs) +
-                             " overlapping collider pairs; the pairs past that raise no events");
+  const bool bounded = !sweep(candidates_);
+  if (bounded && !over_bound_) {
+    engine_.log().error("physics: more than " + std::to_string(kMaxPairs) +
+                        " overlapping collider pairs; the pairs past that raise no events");
   }
+  over_bound_ = bounded;  // said again only after a step under the bound
   pairs_.clear();
   for (auto [sa, sb] : candidates_) {
     if (proxies_[sa].id > proxies_[sb].id) std::swap(sa, sb);

@@ -72,8 +72,9 @@ struct ColliderPair {
 class Physics {
  public:
   /// At most this many overlapping collider pairs are kept in a step; a scene that piles
-  /// more colliders on one another gets one error line (repeated steps are counted) and the
-  /// pairs past the bound raise no events, instead of taking all memory and time.
+  /// more colliders on one another gets one error line (not again until a step is under the
+  /// bound) and the pairs past the bound raise no events, instead of taking all memory and
+  /// time.
   static constexpr std::size_t kMaxPairs = 65536;
 
   /// Lives as long as `engine`, which owns it.
@@ -187,6 +188,7 @@ class Physics {
   static bool overlap(const WorldShape& a, const WorldShape& b, Contact& out);
 
   Engine& engine_;
+  bool over_bound_ = false;  // the last step stopped at kMaxPairs
   Vec3 gravity_{0, -9.81f, 0};
   std::vector<Proxy> proxies_;
   std::vector<std::uint32_t> free_slots_;
