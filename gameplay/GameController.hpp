@@ -133,4 +133,6 @@ class GameController : public engine::Component {
   engine::Routine DialogTimerRoutine();
   engine::Routine Second_AnimationRoutine();
   void handOverToCart1();
+  // The level this scene completed has been counted: a second Next before the load is not.
+  bool levelAdvanced_ = false;
 };
