@@ -37,6 +37,7 @@ std::vector<Row> join(std::initializer_list<std::span<const Row>> groups) {
 const std::vector<Command>& all_commands() {
   static const std::vector<Command> rows = join<Command>({
       game_commands(),
+      touch_commands(),
       kReporting,
   });
   return rows;
