@@ -110,7 +110,7 @@ TEST_F(RaceScreen, TheCountShowsLargeInTheMiddleAndGoesAtGo) {
     EXPECT_NEAR(count->centre.y, kH / 2.0f, 2);
     EXPECT_GE(count->text_height, kH / 4.0f);
   }
-  shoot("race_countdown");
+  shoot("race-countdown");
   session->play(1.5, kFrame);
   EXPECT_EQ(drawn("Time", DrawKind::Text), nullptr);
 }
@@ -129,7 +129,7 @@ TEST_F(RaceScreen, TheRivalsMoveUpTheCourse) {
     // The cruising cart is slower: a rival climbs the screen.
     EXPECT_LT(after->bounds().y, y - 1);
   }
-  shoot("race_rivals");
+  shoot("race-rivals");
 }
 
 TEST_F(RaceScreen, AWonRaceBoardReadsThePlayerFirst) {
@@ -141,7 +141,7 @@ TEST_F(RaceScreen, AWonRaceBoardReadsThePlayerFirst) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->text, "Meadow");
   EXPECT_EQ(drawn("GameOverTitle", DrawKind::Text), nullptr);
-  shoot("race_won");
+  shoot("race-won");
 }
 
 TEST_F(RaceScreen, ALostRaceBoardReadsThePlayerThird) {
@@ -155,7 +155,7 @@ TEST_F(RaceScreen, ALostRaceBoardReadsThePlayerThird) {
   const DrawCommand* title = drawn("GameOverTitle", DrawKind::Text);
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->text, "Level Failed");
-  shoot("race_lost");
+  shoot("race-lost");
 }
 
 }  // namespace
