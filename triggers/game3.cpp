@@ -99,8 +99,9 @@ void game3::on_trigger_enter(engine::Collider& other) {
       counted_ = true;
     }
   }
-  // A racer still on the course keeps racing: the step of the count is a finished racer's
-  // (at count 1 a rival passing its checkpoint would stop as a winner, the player win).
+  // A racer still on the course keeps racing: the steps are for racers counted at the
+  // finish. Otherwise, once a rival has won, the other rival passing its own checkpoint
+  // would stop there as a second winner, and the player passing one would win.
   if (!counted_) return;
   // Runs on every "Mission" volume a counted racer enters, not only at the finish.
   switch (i) {
