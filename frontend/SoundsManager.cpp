@@ -111,6 +111,7 @@ void SoundsManager::start() {
     prefs.set_int("Vibration", 1);
     prefs.set_int("FirstTime", 1);
   }
+  restoreLevels();
   MusicBehaviour();
   SoundBehaviour();
   VibrationBehaviour();
@@ -259,6 +260,20 @@ void SoundsManager::SoundsSliderMoved() {
 void SoundsManager::MusicSliderMoved() {
   const engine::Slider* moved = engine::Slider::current();
   SetMusicLevel(moved ? moved->value : must(MusicSlider, "MusicSlider").value);
+}
+
+// The sliders' stored values bring the sliders and the mixer back to where the player left
+// them. Each stands on its own: a missing slider or mixer skips only its own part, and the
+// slider keeps a stored value within its range.
+void SoundsManager::restoreLevels() {
+  engine::Prefs& prefs = engine().prefs();
+  auto restore = [&](engine::Slider* slider, const char* key, const char* parameter) {
+    if (!slider || !prefs.has_key(key)) return;
+    slider->set_value_without_notify(prefs.get_float(key, slider->value));
+    if (Audio_Mixer) Audio_Mixer->set_float(parameter, slider->value);
+  };
+  restore(SoundsSlider, "G_Sound", "BG_Sound");
+  restore(MusicSlider, "G_Music", "Music");
 }
 
 // ---- settings panel ------------------------------------------------------------------------

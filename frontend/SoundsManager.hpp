@@ -88,4 +88,5 @@ class SoundsManager : public engine::Component {
   // Slider bindings: the moved slider's value, as the sliders call them by name.
   void SoundsSliderMoved();
   void MusicSliderMoved();
+  void restoreLevels();
 };

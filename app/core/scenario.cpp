@@ -53,6 +53,7 @@ const std::vector<Probe>& all_probes() {
 const std::vector<Check>& all_checks() {
   static const std::vector<Check> rows = join<Check>({
       game_checks(),
+      log_line_checks(),
   });
   return rows;
 }

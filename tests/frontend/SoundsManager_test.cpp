@@ -403,13 +403,33 @@ TEST_F(SoundsTest, SlidersSetTheMixerAndStoreTheirValue) {
   EXPECT_FLOAT_EQ(prefs().get_float("G_Sound"), -20);
 }
 
-TEST_F(SoundsTest, MixerIsNotRestoredFromTheStore) {
-  prefs().set_float("G_Sound", -50);
-  prefs().set_float("G_Music", -50);
-  Manager& m = start();
-  EXPECT_EQ(m.mixer->get_float("BG_Sound"), 0.0f);
-  EXPECT_EQ(m.mixer->get_float("Music"), 0.0f);
-  EXPECT_FLOAT_EQ(m.soundsSlider->value, 0);
+// The stored slider values come back on the next start, sliders and mixer alike; a value
+// outside the slider's range is brought into it, and an absent one leaves the scene's.
+TEST_F(SoundsTest, SlidersAndMixerAreRestoredFromTheStore) {
+  struct Case {
+    const char* name;
+    bool stored;
+    float value;
+    float expected;
+  };
+  const Case cases[] = {{"in range", true, -50, -50},
+                        {"below the range", true, -500, -80},
+                        {"above the range", true, 12, 0},
+                        {"absent", false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    if (c.stored) {
+      prefs().set_float("G_Sound", c.value);
+      prefs().set_float("G_Music", c.value);
+    }
+    Manager& m = start();
+    EXPECT_FLOAT_EQ(m.soundsSlider->value, c.expected);
+    EXPECT_FLOAT_EQ(m.musicSlider->value, c.expected);
+    EXPECT_EQ(m.mixer->get_float("BG_Sound"), c.expected);
+    EXPECT_EQ(m.mixer->get_float("Music"), c.expected);
+    EXPECT_EQ(prefs().has_key("G_Sound"), c.stored) << "restoring writes nothing back";
+  }
 }
 
 // ---- music source by scene -----------------------------------------------------------------
