@@ -160,15 +160,20 @@ TEST_F(RaceTest, RivalTwoFirstPlayerSecondRivalThreeThirdIsALoss) {
   frames(1);
   EXPECT_FALSE(hasFollower(kRival3));
 
-  // Decided: every further "Mission" entry of a counted racer asks for the dialog again;
-  // a volume of another tag does not.
-  const std::size_t later = e->log().mark();
-  enter(kRival3, "Level3/colider22");
-  EXPECT_EQ(dialogs(later), 1);
-  enter(kPlayer, "Level3/colider1");
-  EXPECT_EQ(dialogs(later), 2);
+  // Decided: every further "Mission" entry of a counted racer runs the loss step again (the
+  // level has failed once, so the dialog does not come again); another tag does nothing.
+  for (const auto& [racer, volume] : {std::pair{kRival3, "Level3/colider22"}, std::pair{kPlayer, "Level3/colider1"}}) {
+    SCOPED_TRACE(volume);
+    object("LevelCompB").require<engine::Renderer>().set_enabled(true);
+    object("NextLevel").set_local_scale({1, 1, 1});
+    enter(racer, volume);
+    EXPECT_FALSE(rendererOn("LevelCompB"));
+    EXPECT_EQ(object("NextLevel").local_scale(), (Vec3{0, 0, 0}));
+  }
+  object("NextLevel").set_local_scale({1, 1, 1});
   enter(kPlayer, "Level3/Collider3");
-  EXPECT_EQ(dialogs(later), 2);
+  EXPECT_EQ(object("NextLevel").local_scale(), (Vec3{1, 1, 1}));
+  EXPECT_EQ(dialogs(mark), 1);
   EXPECT_EQ(game3::i, 3);
 }
 
@@ -226,11 +231,13 @@ TEST_F(RaceTest, ARivalCompletingItsCourseFailsThePlayerAtOnce) {
   EXPECT_FALSE(hasFollower(kRival2));
   EXPECT_FALSE(hasFollower(kRival3));
 
-  // At 3 any entry, of any volume, asks again; the followers are already gone.
+  // At 3 any entry, of any volume, asks again: the level has failed once, so nothing comes
+  // in again, and the followers already gone are no error.
   const std::size_t later = e->log().mark();
   enter(kRival2, "Level3/RaceCrossing");
-  EXPECT_EQ(dialogs(later), 1);
+  EXPECT_EQ(dialogs(later), 0);
   EXPECT_EQ(game1::i, 3);
+  for (const auto& line : e->log().lines_since(later)) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 
 TEST_F(RaceTest, SecondRivalCountsItsFirstCheckpointOnlyWithTheTrailingSpace) {
