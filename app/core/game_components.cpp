@@ -5,11 +5,13 @@
 #include "frontend/RateUs.hpp"
 #include "frontend/LockInApps.hpp"
 #include "frontend/SelectionScene.hpp"
+#include "frontend/textfield.hpp"
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
 #include "gameplay/TimeHandler.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
+#include "monetisation/ReportEvents.hpp"
 #include "triggers/ArrowHandler.hpp"
 #include "triggers/CapsuleManController.hpp"
 #include "triggers/CapsuleManController1.hpp"
@@ -53,6 +55,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<lives>("lives");
   registry.add<SelectionScene>("SelectionScene");
   registry.add<LockInApps>("LockInApps");
+  registry.add<textfield>("textfield");
+  registry.add<ReportEvents>("ReportEvents");
   registry.add<RateUs>("RateUs");
 }
 

@@ -38,6 +38,7 @@ const std::vector<Command>& all_commands() {
   static const std::vector<Command> rows = join<Command>({
       game_commands(),
       touch_commands(),
+      frontend_commands(),
       kReporting,
   });
   return rows;
@@ -46,6 +47,7 @@ const std::vector<Command>& all_commands() {
 const std::vector<Probe>& all_probes() {
   static const std::vector<Probe> rows = join<Probe>({
       game_probes(),
+      frontend_probes(),
   });
   return rows;
 }
@@ -54,6 +56,7 @@ const std::vector<Check>& all_checks() {
   static const std::vector<Check> rows = join<Check>({
       game_checks(),
       log_line_checks(),
+      frontend_checks(),
   });
   return rows;
 }
