@@ -1,5 +1,6 @@
 #include "triggers/game3.hpp"
 
+#include "frontend/LevelProgress.hpp"
 #include "frontend/RateUs.hpp"
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameController.hpp"
@@ -126,6 +127,8 @@ void game3::firstPlace() {
     placePlayer(*this, First);
     stopHorse(*this);
     gm.gamecomplete = true;
+    // A won race is a won level: the next one opens, before anything further can stop here.
+    LevelProgress::LevelWon(engine().prefs(), gm.i_CurrentLevel);
     stopFollower(*this, "Racing Cart21");
     stopFollower(*this, "Racing Cart2");
     engine().destroy(find("gamecolider"));

@@ -88,8 +88,15 @@ void expectAt(Vec3 got, float y) {
 }
 
 TEST_F(RaceTest, PlayerFirstWinsRivalsVanishAndLaterEntriesDoNothing) {
+  e->prefs().set_int("LEVEL_4_LOCKED", 1);
+  e->prefs().set_int("LEVEL_5_LOCKED", 1);
+  e->prefs().set_int("levelLocked", 3);
   const std::size_t mark = e->log().mark();
   enter(kPlayer, "Level3/gamecolider");
+  // The won race opens the next level, and only that one.
+  EXPECT_EQ(e->prefs().get_int("LEVEL_4_LOCKED", -1), 0);
+  EXPECT_EQ(e->prefs().get_int("LEVEL_5_LOCKED", -1), 1);
+  EXPECT_EQ(e->prefs().get_int("levelLocked", -1), 4);
   EXPECT_EQ(game3::i, 0);
   EXPECT_TRUE(gm.gamecomplete);
   EXPECT_FALSE(gm.second);
@@ -157,6 +164,7 @@ TEST_F(RaceTest, RivalTwoFirstPlayerSecondRivalThreeThirdIsALoss) {
   EXPECT_FLOAT_EQ(menu.x, next.x);
   EXPECT_FLOAT_EQ(menu.y, next.y);
   EXPECT_EQ(RateUs::RateUsCount, 0);
+  EXPECT_FALSE(e->prefs().has_key("levelLocked"));  // a lost race opens nothing
   frames(1);
   EXPECT_FALSE(hasFollower(kRival3));
 
