@@ -609,7 +609,9 @@ void describe_path_follower(Fields<PathFollower>& f) {
       .field("face_direction", &PathFollower::face_direction);
 }
 
-void describe_joystick(Fields<Joystick>& f) { f.field("position", &Joystick::position); }
+void describe_joystick(Fields<Joystick>& f) {
+  f.field("position", &Joystick::position).field("radius", &Joystick::radius);
+}
 
 void describe_target_markers(Fields<TargetMarkers>& f) {
   f.field("targets", &TargetMarkers::targets).field("hidden", &TargetMarkers::hidden);
