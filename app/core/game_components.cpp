@@ -2,6 +2,7 @@
 
 #include "frontend/BgSoundController.hpp"
 #include "frontend/MainMenu.hpp"
+#include "frontend/RateUs.hpp"
 #include "frontend/LockInApps.hpp"
 #include "frontend/SelectionScene.hpp"
 #include "frontend/textfield.hpp"
@@ -56,6 +57,7 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<LockInApps>("LockInApps");
   registry.add<textfield>("textfield");
   registry.add<ReportEvents>("ReportEvents");
+  registry.add<RateUs>("RateUs");
 }
 
 void register_game_state(engine::StateTable& table) {
@@ -166,6 +168,7 @@ void register_game_state(engine::StateTable& table) {
   table.add("stoponcolider.crashed", &stoponcolider::crashed);
   table.add("stoponcolider.speedup", &stoponcolider::speedup);
   table.add("lives.live", &lives::live);
+  table.add("RateUs.RateUsCount", &RateUs::RateUsCount);
 }
 
 void connect_game_state(engine::Engine& engine) {
