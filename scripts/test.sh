@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build_dir=build
-cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARMCART_WERROR=ON)
 if [[ "${1:-}" == "--sanitize" ]]; then
   build_dir=build-asan
-  cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DFARMCART_SANITIZE=ON)
+  cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DFARMCART_SANITIZE=ON -DFARMCART_WERROR=ON)
   export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
