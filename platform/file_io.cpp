@@ -1,5 +1,6 @@
 #include "platform/file_io.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -266,6 +267,26 @@ std::string PosixFileSystem::resolve_links(const std::string& path) {
     at = target.lexically_normal().string();
   }
   return at;  // a loop of links: writing there fails with a clear error
+}
+
+IoStatus PosixFileSystem::list_directory(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return IoStatus::failure(errno, "listing folder " + dir);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(d);
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int err = errno;
+  ::closedir(d);
+  if (err != 0) {
+    names.clear();
+    return IoStatus::failure(err, "listing folder " + dir);
+  }
+  return IoStatus::success();
 }
 
 IoStatus read_text_file(const std::string& path, std::string& out) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -73,6 +74,12 @@ class FileSystem {
   /// The file `path` names once symbolic links are followed (the path itself when it is no
   /// link); a link whose target is missing gives the target's path. The default follows none.
   virtual std::string resolve_links(const std::string& path) { return path; }
+  /// The names of the entries in the folder `dir` (no "." or ".."), in no order. The default
+  /// lists none.
+  virtual IoStatus list_directory(const std::string& /*dir*/, std::vector<std::string>& names) {
+    names.clear();
+    return IoStatus::success();
+  }
 };
 
 /// The real disk through POSIX calls.
@@ -91,6 +98,7 @@ class PosixFileSystem : public FileSystem {
   IoStatus remove(const std::string& path) override;
   IoStatus lock(const std::string& path, std::unique_ptr<FileLock>& out) override;
   std::string resolve_links(const std::string& path) override;
+  IoStatus list_directory(const std::string& dir, std::vector<std::string>& names) override;
 };
 
 /// The one size cap of the text files the game reads (scenes, the build list, scenarios,

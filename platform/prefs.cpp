@@ -15,7 +15,8 @@
 //
 // The length and the checksum catch truncation, zeroed or flipped bytes and trailing junk.
 // A file that fails any check is moved aside to "<path>.corrupt-<n>" and the store starts
-// empty. Saves go to "<path>.tmp-<pid>-<n>" and are renamed over the file once synced.
+// empty. Saves go to "<path>.tmp-<pid>-<n>" and are renamed over the file once synced; the
+// copy that holds the lock removes such files left by a copy that died in the middle of a save.
 
 #include "platform/prefs.hpp"
 
@@ -31,6 +32,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -131,6 +133,10 @@ bool Prefs::take_lock() {
   if (lock_) return true;
   if (in_use_elsewhere_) return false;
   IoStatus s = files_->lock(path_ + ".lock", lock_);
+  if (s.ok() && lock_) {
+    remove_stale_temp_files();
+    return true;
+  }
   if (s.code == EWOULDBLOCK) {
     in_use_elsewhere_ = true;
     report("prefs: " + path_ + " is in use by another copy of the game; this one plays on with " +
@@ -138,6 +144,30 @@ bool Prefs::take_lock() {
     return false;
   }
   return true;  // no lock to be had here (a missing folder, a file system without locks)
+}
+
+void Prefs::remove_stale_temp_files() {
+  // Holding the lock, no other copy saves here: every "<file>.tmp-<pid>-<n>" is a leftover.
+  const std::string target = files_->resolve_links(path_);
+  const std::size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string prefix = target.substr(folder.size()) + ".tmp-";
+  std::vector<std::string> names;
+  if (!files_->list_directory(parent_directory(target), names).ok()) return;
+  for (const std::string& name : names) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    // Only our own pattern, digits-digits; anything else there is not ours to judge.
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    auto digits = [](std::string_view t) {
+      return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) ||
+        !digits(rest.substr(dash + 1))) {
+      continue;
+    }
+    files_->remove(folder + name);
+  }
 }
 
 std::int32_t Prefs::get_int(std::string_view key, std::int32_t fallback) const {
@@ -221,7 +251,9 @@ bool Prefs::save() {
     return true;
   }
   auto fail = [&](std::string_view why) {
-    report("prefs: could not save " + path_ + ": " + std::string(why));
+    // A fault that lasts (a full disk) is said once, not at every retry; the line on
+    // success tells that it has passed.
+    if (failed_saves_ == 0) report("prefs: could not save " + path_ + ": " + std::string(why));
     ++failed_saves_;
     frames_until_retry_ = failed_saves_ >= 10 ? kMaxRetryFrames : (1 << failed_saves_);
     return false;
@@ -290,6 +322,10 @@ bool Prefs::save() {
     if (s.code != EEXIST) break;  // EEXIST: the name is taken (planted or left over); next one
   }
   if (!s.ok()) return fail(s.message);
+  if (failed_saves_ > 0) {
+    report("prefs: saved " + path_ + " after " + std::to_string(failed_saves_) +
+           (failed_saves_ == 1 ? " failed attempt" : " failed attempts"));
+  }
   dirty_ = false;
   failed_saves_ = 0;
   frames_until_retry_ = 0;

@@ -20,7 +20,8 @@ std::string default_prefs_path();
 
 class Prefs {
  public:
-  /// Receives one line per failed load or save; must not call back into the Prefs.
+  /// Receives one line per failed load, one when saves start failing (not one a retry) and one
+  /// when a save succeeds again; must not call back into the Prefs.
   using ErrorSink = std::function<void(std::string_view)>;
   /// Tag for the memory-only constructor.
   struct MemoryOnly {};
@@ -33,8 +34,9 @@ class Prefs {
   /// the store plays on in memory without ever saving there. Two copies of the game on one
   /// file: the first takes an advisory lock on "<path>.lock"; the second reads the store but
   /// says so in one line and saves nothing. Saves write a temporary file of a unique name
-  /// ("<path>.tmp-<pid>-<n>", created exclusively, never through a link) and remove only their
-  /// own; a path that is a link is written through to its target.
+  /// ("<path>.tmp-<pid>-<n>", created exclusively, never through a link) and remove their own;
+  /// the copy holding the lock also removes those a copy that died mid-save left (the same
+  /// pattern only). A path that is a link is written through to its target.
   static constexpr std::size_t max_file_bytes = 64u * 1024u * 1024u;
 
   /// A store with no file (tests, scenarios); save() always succeeds and writes nothing.
@@ -74,8 +76,9 @@ class Prefs {
   /// Number of keys stored.
   std::size_t size() const { return values_.size(); }
 
-  /// Writes the store to its file now; false (and one line to the sink) on failure, with
-  /// the values kept in memory, still dirty, and the old file left as it was.
+  /// Writes the store to its file now; false on failure, with the values kept in memory, still
+  /// dirty, and the old file left as it was. The first failure after a success sends a line
+  /// to the sink; the next success sends one saying how many attempts failed.
   bool save();
   /// Called at the end of every frame: saves when something changed. After failures it
   /// retries on a growing number of frames (up to ~8 s at 60 fps) so a full disk is not
@@ -100,6 +103,7 @@ class Prefs {
   /// Holds the lock, or learns that another copy does (then false); true when locking is
   /// not possible here at all (the save goes ahead unguarded).
   bool take_lock();
+  void remove_stale_temp_files();
   IoStatus move_to_free_aside_name(std::string& aside);
   void put(std::string_view key, Value value);
   void report(std::string_view line) const;

@@ -407,8 +407,8 @@ TEST(PrefsSaving, MemoryOnlyStoreKeepsValuesAndSavesTrivially) {
   EXPECT_TRUE(log.lines.empty());
 }
 
-// Another copy's temporary file (or one left by a crash) is not ours to remove; a name that
-// is taken, a link planted there above all, is never written through.
+// A file beside the store that only looks like a temporary file is not ours to remove; a name
+// that is taken, a link planted there above all, is never written through.
 TEST(PrefsSaving, TemporaryFilesAreUniqueAndOnlyOnesOwnAreRemoved) {
   TempDir dir;
   const std::string path = dir.file("prefs.dat");
@@ -442,6 +442,40 @@ TEST(PrefsSaving, APlantedLinkAtATemporaryNameIsNotFollowed) {
   EXPECT_EQ(read_bytes(victim), "precious");
   EXPECT_TRUE(fs::is_symlink(planted)) << "not ours: left where it is";
   EXPECT_FALSE(fs::exists(path));
+}
+
+// A copy that died in the middle of a save leaves "<file>.tmp-<pid>-<n>" behind. The copy that
+// holds the lock is the only one saving there, so it removes such files, and nothing else.
+TEST(PrefsSaving, TheCopyHoldingTheLockRemovesTemporaryFilesADeadCopyLeft) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.dat");
+  {
+    Prefs prefs(path);
+    prefs.set_int("kept", 5);
+    ASSERT_TRUE(prefs.save());
+  }
+  const std::vector<std::string> not_ours = {"other.dat.tmp-1-2", "prefs.dat.tmp",
+                                             "prefs.dat.tmp-", "prefs.dat.tmp-12-",
+                                             "prefs.dat.tmp-12-x", "prefs.dat.tmp-planted",
+                                             "prefs.dat.tmp-1-2-3", "prefs.datx.tmp-1-2"};
+  for (const auto& name : not_ours) write_bytes(dir.file(name), "someone's");
+  write_bytes(dir.file("prefs.dat.tmp-999999-3"), "FARMPREF half a sav");
+  write_bytes(dir.file("prefs.dat.tmp-7-12"), "");
+  std::vector<std::string> expected = not_ours;
+  expected.push_back("prefs.dat");
+  std::sort(expected.begin(), expected.end());
+
+  Lines log;
+  Prefs first(path, log.sink());
+  EXPECT_EQ(first.get_int("kept"), 5);
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(list_dir(dir.path()), expected);
+
+  // A second copy has no lock: whatever it finds may be the first one's save in progress.
+  write_bytes(dir.file("prefs.dat.tmp-999999-4"), "FARMPREF half a sav");
+  { Prefs second(path, log.sink()); }
+  EXPECT_EQ(log.lines.size(), 1u) << "the second copy says it is in use elsewhere";
+  EXPECT_TRUE(fs::exists(dir.file("prefs.dat.tmp-999999-4")));
 }
 
 TEST(PrefsSaving, APathThatIsALinkIsWrittenThroughToItsTarget) {
@@ -517,7 +551,9 @@ TEST(PrefsSaving, FailingSavesBackOffAcrossFramesAndRecover) {
   for (int frame = 0; frame < 1000; ++frame) EXPECT_FALSE(prefs.save_if_dirty());
   EXPECT_GE(files.opened_for_write, 2) << "must keep retrying";
   EXPECT_LE(files.opened_for_write, 15) << "must not retry every frame";
-  EXPECT_EQ(log.lines.size(), static_cast<std::size_t>(files.opened_for_write));
+  ASSERT_EQ(log.lines.size(), 1u) << "a fault that lasts is said once, not at every retry";
+  EXPECT_EQ(log.lines[0].rfind("prefs: could not save " + path + ": creating ", 0), 0u)
+      << log.lines[0];
 
   const int before = files.opened_for_write;
   EXPECT_FALSE(prefs.save()) << "an explicit save always tries";
@@ -531,6 +567,9 @@ TEST(PrefsSaving, FailingSavesBackOffAcrossFramesAndRecover) {
   }
   EXPECT_FALSE(prefs.dirty());
   EXPECT_LE(frames, 520);
+  EXPECT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines.back(), "prefs: saved " + path + " after " +
+                                  std::to_string(files.opened_for_write - 1) + " failed attempts");
   EXPECT_EQ(Prefs(path).get_int("coins"), 3);
 }
 
@@ -612,6 +651,351 @@ TEST(PrefsFailedSave, FolderSyncFailureIsReportedAndRetriedWithTheNewFileInPlace
   Lines reload_log;
   EXPECT_EQ(Prefs(path, reload_log.sink()).get_int("coins"), 4);
   EXPECT_TRUE(reload_log.lines.empty());
+}
+
+// --- A fault at every file call of a save ---------------------------------------------------
+
+enum class Injected { NoSpace, IoError, ShortWrite };
+
+const char* injected_name(Injected k) {
+  switch (k) {
+    case Injected::NoSpace:
+      return "ENOSPC";
+    case Injected::IoError:
+      return "EIO";
+    case Injected::ShortWrite:
+      return "short write";
+  }
+  return "?";
+}
+
+// The real disk, every call passed through and, while counting, named in `calls`. From call
+// `fail_at` on (only that one when `once`) each call fails with the chosen fault: ENOSPC and
+// EIO at any call, a short write (half the bytes taken, success reported) at writes only.
+// exists() says yes when it fails, as the real one does when unsure; resolve_links() then
+// follows nothing.
+class CallFaults final : public FileSystem {
+ public:
+  std::vector<std::string> calls;
+  int failed = 0;          // calls that failed since start()
+  int failed_removes = 0;  // of which remove()
+  bool refuse_move_aside = false;
+
+  void start(int fail_at, Injected kind, bool once) {
+    calls.clear();
+    counting_ = true;
+    fail_at_ = fail_at;
+    kind_ = kind;
+    once_ = once;
+    failed = failed_removes = 0;
+  }
+  void stop() { counting_ = false; }
+
+  // True when this call is to fail (short writes: when this write is to be short).
+  bool hit(const char* what) {
+    if (!counting_) return false;
+    const int i = static_cast<int>(calls.size());
+    calls.emplace_back(what);
+    if (fail_at_ < 0 || (once_ ? i != fail_at_ : i < fail_at_)) return false;
+    if (kind_ == Injected::ShortWrite && std::string_view(what) != "write") return false;
+    ++failed;
+    if (std::string_view(what) == "remove") ++failed_removes;
+    return true;
+  }
+  IoStatus fault(const std::string& what) const {
+    return IoStatus::failure(kind_ == Injected::NoSpace ? ENOSPC : EIO, what);
+  }
+  bool short_writes() const { return kind_ == Injected::ShortWrite; }
+
+  IoStatus read_file(const std::string& path, std::string& out, std::size_t max_bytes) override {
+    if (hit("read_file")) return fault("reading " + path);
+    return real_.read_file(path, out, max_bytes);
+  }
+  IoStatus open_for_write(const std::string& path, std::unique_ptr<WritableFile>& out) override;
+  IoStatus rename_replace(const std::string& from, const std::string& to) override {
+    if (hit("rename_replace")) return fault("renaming " + from + " to " + to);
+    return real_.rename_replace(from, to);
+  }
+  IoStatus rename_no_replace(const std::string& from, const std::string& to) override {
+    if (hit("rename_no_replace")) return fault("moving " + from + " to " + to);
+    if (refuse_move_aside) return IoStatus::failure(EACCES, "moving " + from);
+    return real_.rename_no_replace(from, to);
+  }
+  IoStatus sync_directory(const std::string& dir) override {
+    if (hit("sync_directory")) return fault("syncing folder " + dir);
+    return real_.sync_directory(dir);
+  }
+  IoStatus create_directories(const std::string& dir) override {
+    if (hit("create_directories")) return fault("creating folder " + dir);
+    return real_.create_directories(dir);
+  }
+  bool exists(const std::string& path) override {
+    if (hit("exists")) return true;
+    return real_.exists(path);
+  }
+  IoStatus remove(const std::string& path) override {
+    if (hit("remove")) return fault("removing " + path);
+    return real_.remove(path);
+  }
+  IoStatus lock(const std::string& path, std::unique_ptr<engine::FileLock>& out) override {
+    if (hit("lock")) {
+      out.reset();
+      return fault("locking " + path);
+    }
+    return real_.lock(path, out);
+  }
+  std::string resolve_links(const std::string& path) override {
+    if (hit("resolve_links")) return path;
+    return real_.resolve_links(path);
+  }
+  IoStatus list_directory(const std::string& dir, std::vector<std::string>& names) override {
+    if (hit("list_directory")) {
+      names.clear();
+      return fault("listing folder " + dir);
+    }
+    return real_.list_directory(dir, names);
+  }
+
+ private:
+  engine::PosixFileSystem& real_ = engine::PosixFileSystem::instance();
+  bool counting_ = false;
+  int fail_at_ = -1;
+  Injected kind_ = Injected::IoError;
+  bool once_ = true;
+};
+
+class CallFaultFile final : public WritableFile {
+ public:
+  CallFaultFile(std::unique_ptr<WritableFile> real, CallFaults& files, std::string path)
+      : real_(std::move(real)), files_(files), path_(std::move(path)) {}
+  IoStatus write(std::string_view data, std::size_t& written) override {
+    written = 0;
+    if (files_.hit("write")) {
+      if (!files_.short_writes()) return files_.fault("writing " + path_);
+      if (data.size() < 2) return IoStatus::success();
+      data = data.substr(0, data.size() / 2);
+    }
+    return real_->write(data, written);
+  }
+  IoStatus sync() override {
+    if (files_.hit("sync")) return files_.fault("syncing " + path_);
+    return real_->sync();
+  }
+  IoStatus close() override {
+    // The descriptor is gone even when close fails.
+    IoStatus s = real_->close();
+    if (files_.hit("close")) return files_.fault("closing " + path_);
+    return s;
+  }
+
+ private:
+  std::unique_ptr<WritableFile> real_;
+  CallFaults& files_;
+  std::string path_;
+};
+
+IoStatus CallFaults::open_for_write(const std::string& path, std::unique_ptr<WritableFile>& out) {
+  out.reset();
+  if (hit("open_for_write")) return fault("creating " + path);
+  IoStatus s = real_.open_for_write(path, out);
+  if (s.ok()) out = std::make_unique<CallFaultFile>(std::move(out), *this, path);
+  return s;
+}
+
+// Where the store stands before the save that meets the fault.
+enum class Before { NoFolder, OldStore, UnreadableFile };
+
+struct SaveSetup {
+  const char* name;
+  Before before;
+};
+
+constexpr SaveSetup kSaveSetups[] = {
+    {"first save, folder missing", Before::NoFolder},
+    {"over an old store", Before::OldStore},
+    {"over an unreadable file that could not be moved aside", Before::UnreadableFile},
+};
+
+std::vector<std::string> temp_files_in(const std::string& dir) {
+  std::vector<std::string> temps;
+  if (!fs::exists(dir)) return temps;
+  for (const auto& name : list_dir(dir)) {
+    if (name.find(".tmp-") != std::string::npos) temps.push_back(name);
+  }
+  return temps;
+}
+
+// The bytes of every prefs.dat.corrupt-N in `dir`.
+std::vector<std::string> aside_files_in(const std::string& dir) {
+  std::vector<std::string> asides;
+  if (!fs::exists(dir)) return asides;
+  for (const auto& name : list_dir(dir)) {
+    if (name.find(".corrupt-") != std::string::npos) asides.push_back(*read_bytes(dir + "/" + name));
+  }
+  return asides;
+}
+
+const std::string kUnreadableBytes = "FARMPREF but nothing after it";
+
+// Lays out the folder as `before` says and opens the store on `files` with the old values; the
+// save still to come sets the new ones. `old_bytes` gets the file at the path, if any.
+std::unique_ptr<Prefs> open_store(Before before, const std::string& path, CallFaults& files,
+                                  Lines& log, std::optional<std::string>& old_bytes) {
+  if (before == Before::OldStore) {
+    Prefs old(path);
+    old.set_int("coins", 1);
+    old.set_string("horse", "Bess");
+    EXPECT_TRUE(old.save());
+  }
+  if (before == Before::UnreadableFile) {
+    fs::create_directories(fs::path(path).parent_path());
+    write_bytes(path, kUnreadableBytes);
+    files.refuse_move_aside = true;
+  }
+  old_bytes = read_bytes(path);
+  auto prefs = std::make_unique<Prefs>(path, log.sink(), files);
+  files.refuse_move_aside = false;
+  log.lines.clear();  // the unreadable file's line at load is not the save's
+  return prefs;
+}
+
+void set_new_values(Prefs& prefs) {
+  prefs.set_int("coins", 2);
+  prefs.delete_key("horse");
+  prefs.set_string("cart", std::string(3000, 'c'));
+  prefs.set_float("volume", 0.25f);
+}
+
+void expect_new_values(const Prefs& prefs) {
+  EXPECT_EQ(prefs.get_int("coins"), 2);
+  EXPECT_FALSE(prefs.has_key("horse"));
+  EXPECT_EQ(prefs.get_string("cart"), std::string(3000, 'c'));
+  EXPECT_EQ(bits(prefs.get_float("volume")), bits(0.25f));
+}
+
+// The calls a clean save makes from `before`, and the file it writes.
+std::vector<std::string> calls_of_a_clean_save(Before before, std::string& new_bytes) {
+  TempDir dir;
+  const std::string path = dir.file("sub/prefs.dat");
+  if (before != Before::NoFolder) fs::create_directory(dir.file("sub"));
+  CallFaults files;
+  Lines log;
+  std::optional<std::string> old_bytes;
+  auto prefs = open_store(before, path, files, log, old_bytes);
+  set_new_values(*prefs);
+  files.start(-1, Injected::IoError, true);
+  EXPECT_TRUE(prefs->save());
+  files.stop();
+  EXPECT_TRUE(log.lines.empty());
+  new_bytes = read_bytes(path).value_or("");
+  return files.calls;
+}
+
+// Every file call of a save, from each starting point, meets ENOSPC, EIO and (at writes) a
+// short write, once and for good. Whatever happens, the file at the path is the old one or
+// the new one whole, a failure is said in one line and not again at retries, the values stay
+// in memory, and the save goes through once the fault clears.
+TEST(PrefsFaultAtEveryCall, TheFileIsOldOrNewTheErrorSaidOnceAndTheSaveDoneWhenItClears) {
+  int cases = 0, failed_saves = 0, absorbed = 0;
+  for (const SaveSetup& setup : kSaveSetups) {
+    std::string new_bytes;
+    const std::vector<std::string> calls = calls_of_a_clean_save(setup.before, new_bytes);
+    ASSERT_FALSE(new_bytes.empty());
+    ASSERT_GE(calls.size(), 7u) << setup.name;
+    std::string named;
+    for (const auto& c : calls) named += " " + c;
+    std::printf("[ faults   ] %s, %zu calls:%s\n", setup.name, calls.size(), named.c_str());
+    for (std::size_t at = 0; at < calls.size(); ++at) {
+      for (Injected kind : {Injected::NoSpace, Injected::IoError, Injected::ShortWrite}) {
+        if (kind == Injected::ShortWrite && calls[at] != "write") continue;
+        for (bool once : {true, false}) {
+          SCOPED_TRACE(std::string(setup.name) + ": " + injected_name(kind) + " at call " +
+                       std::to_string(at) + " (" + calls[at] + ")" +
+                       (once ? ", once" : ", from then on"));
+          ++cases;
+          TempDir dir;
+          const std::string path = dir.file("sub/prefs.dat");
+          if (setup.before != Before::NoFolder) fs::create_directory(dir.file("sub"));
+          CallFaults files;
+          Lines log;
+          std::optional<std::string> old_bytes;
+          auto prefs = open_store(setup.before, path, files, log, old_bytes);
+          set_new_values(*prefs);
+
+          files.start(static_cast<int>(at), kind, once);
+          const bool saved = prefs->save();
+          ASSERT_GE(files.calls.size(), at + 1) << "the save made fewer calls than a clean one";
+          EXPECT_EQ(files.calls[at], calls[at]) << "the calls up to the fault are a clean save's";
+          const auto on_disk = read_bytes(path);
+          if (setup.before == Before::UnreadableFile) {
+            // The store read as empty; the file that could not be read is kept, at the path
+            // or aside, and the path holds it, nothing (the empty store) or the new store.
+            const auto asides = aside_files_in(dir.file("sub"));
+            EXPECT_TRUE(on_disk == kUnreadableBytes ||
+                        std::count(asides.begin(), asides.end(), kUnreadableBytes) == 1)
+                << "the unreadable file must be kept, at the path or aside";
+            EXPECT_TRUE(on_disk == kUnreadableBytes || !on_disk || on_disk == new_bytes)
+                << "the file is " << on_disk->size() << " bytes of something else";
+          } else {
+            EXPECT_TRUE(on_disk == old_bytes || on_disk == new_bytes)
+                << "the file is neither the old one nor the new one, "
+                << (on_disk ? std::to_string(on_disk->size()) + " bytes" : "absent");
+          }
+          expect_new_values(*prefs);
+          if (saved) {
+            ++absorbed;
+            EXPECT_EQ(on_disk, new_bytes);
+            EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+            EXPECT_FALSE(prefs->dirty());
+          } else {
+            ++failed_saves;
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(log.lines[0].rfind("prefs: could not save " + path + ": ", 0), 0u)
+                << log.lines[0];
+            EXPECT_EQ(log.lines[0].find('\n'), std::string::npos);
+            EXPECT_TRUE(prefs->dirty());
+          }
+          if (files.failed_removes == 0) {
+            EXPECT_EQ(temp_files_in(dir.file("sub")), std::vector<std::string>{})
+                << "a temp file left behind";
+          }
+
+          // A fault that lasts: the frames go on retrying, and nobody hears of it again.
+          if (!once) {
+            for (int frame = 0; frame < 300; ++frame) prefs->save_if_dirty();
+            EXPECT_EQ(log.lines.size(), saved ? 0u : 1u);
+            EXPECT_EQ(prefs->dirty(), !saved);
+            expect_new_values(*prefs);
+          }
+
+          // It clears: the frames' retries save the values, and one line says so.
+          files.stop();
+          int frames = 0;
+          while (prefs->dirty() && frames < 600) {
+            prefs->save_if_dirty();
+            ++frames;
+          }
+          EXPECT_FALSE(prefs->dirty()) << "not saved " << frames << " frames after the fault";
+          EXPECT_EQ(read_bytes(path), new_bytes);
+          if (!saved) {
+            ASSERT_EQ(log.lines.size(), 2u);
+            EXPECT_EQ(log.lines[1].rfind("prefs: saved " + path + " after ", 0), 0u)
+                << log.lines[1];
+          }
+          prefs.reset();
+          Lines reload_log;
+          Prefs reloaded(path, reload_log.sink());
+          EXPECT_TRUE(reload_log.lines.empty()) << reload_log.lines[0];
+          expect_new_values(reloaded);
+          EXPECT_EQ(temp_files_in(dir.file("sub")), std::vector<std::string>{})
+              << "left-over temp files are gone once the store is opened again";
+        }
+      }
+    }
+  }
+  std::printf("[ faults   ] %d faults injected: %d saves failed and were done later, %d went "
+              "through\n", cases, failed_saves, absorbed);
+  EXPECT_GT(failed_saves, 0);
 }
 
 // --- Unreadable files -----------------------------------------------------------------------
@@ -846,15 +1230,27 @@ std::string payload_for(std::int32_t n) {
   ::_exit(0);
 }
 
+// FARMCART_PREFS_KILL_CYCLES=10000 runs the long form by hand (see docs/reliability.md).
+int kill_cycles() {
+  const char* text = std::getenv("FARMCART_PREFS_KILL_CYCLES");
+  if (text == nullptr || *text == '\0') return 1000;
+  return std::max(1, std::atoi(text));
+}
+
+// A child saves as fast as it can and is killed with SIGKILL after a random delay, so the kill
+// lands anywhere in a save: before the temp file, while writing or syncing it, around the
+// rename. The next copy must always find a whole store, the old one or the new one.
 TEST(PrefsCrash, KillDuringSaveCyclesLeavesAWholeOldOrNewStore) {
   TempDir dir;
   const std::string path = dir.file("prefs.dat");
+  const int cycles = kill_cycles();
   std::mt19937 rng(20240611u);
   std::uniform_real_distribution<double> log_delay(0.0, std::log(30000.0));  // 1 us .. 30 ms
 
   std::int32_t last = 0;
-  for (int round = 0; round < 12; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  int advanced = 0, mid_save = 0, finished_early = 0;
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -878,6 +1274,9 @@ TEST(PrefsCrash, KillDuringSaveCyclesLeavesAWholeOldOrNewStore) {
     const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     ASSERT_TRUE(killed || finished)
         << "child failed on its own, exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    if (finished) ++finished_early;
+    // A temp file left behind: the kill came between its creation and the rename.
+    if (!temp_files_in(dir.path()).empty()) ++mid_save;
 
     Lines log;
     Prefs prefs(path, log.sink());
@@ -891,18 +1290,25 @@ TEST(PrefsCrash, KillDuringSaveCyclesLeavesAWholeOldOrNewStore) {
     if (n == 0) {
       EXPECT_EQ(prefs.size(), 0u) << "no save yet means no store at all";
     } else {
-      EXPECT_EQ(prefs.get_string("payload"), payload_for(n));
-      EXPECT_EQ(bits(prefs.get_float("half", -1.0f)), bits(static_cast<float>(n) * 0.5f));
-      EXPECT_EQ(prefs.has_key("odd"), n % 2 != 0);
-      EXPECT_EQ(prefs.get_int("odd", n), n);
-      EXPECT_EQ(prefs.size(), n % 2 != 0 ? 4u : 3u);
+      ASSERT_EQ(prefs.get_string("payload"), payload_for(n));
+      ASSERT_EQ(bits(prefs.get_float("half", -1.0f)), bits(static_cast<float>(n) * 0.5f));
+      ASSERT_EQ(prefs.has_key("odd"), n % 2 != 0);
+      ASSERT_EQ(prefs.get_int("odd", n), n);
+      ASSERT_EQ(prefs.size(), n % 2 != 0 ? 4u : 3u);
     }
-    for (const auto& name : list_dir(dir.path())) {
-      EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
-    }
+    // What is left is the store and nothing else: the lock holder cleared the dead copy's temp.
+    ASSERT_EQ(list_dir(dir.path()),
+              n == 0 ? std::vector<std::string>{} : std::vector<std::string>{"prefs.dat"});
+    if (n > last) ++advanced;
     last = n;
   }
+  std::printf("[ kill -9  ] %d cycles: %d killed with a save's temp file written, %d with the "
+              "store one or more saves newer, %d finished before the kill; %d saves in all\n",
+              cycles, mid_save, advanced, finished_early, last);
   EXPECT_GT(last, 0) << "no child got as far as one save: the test proved nothing";
+  if (cycles >= 100) {
+    EXPECT_GT(mid_save, 0) << "no kill landed in the middle of a save: the test proved little";
+  }
 }
 
 // --- Default path ---------------------------------------------------------------------------
