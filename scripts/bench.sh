@@ -19,6 +19,6 @@ fi
 exec build-perf/bench/farmcart-bench \
   --benchmark_filter=-Player \
   --benchmark_repetitions="${REPETITIONS:-10}" \
-  --benchmark_report_aggregates_only=true \
+  --benchmark_display_aggregates_only=true \
   --benchmark_out=build-perf/bench.json --benchmark_out_format=json \
   "$@"

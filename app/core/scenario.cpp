@@ -119,25 +119,42 @@ void write_log_line(std::ostream& out, const engine::LogLine& l) {
 // This file's own entry points speak the runner's internal names.
 using namespace scenario;  // NOLINT(google-build-using-namespace)
 
+namespace {
+
+// The syntax pass: the lines of `text`, with false when any is malformed (each said in out).
+bool read_and_check(std::string_view text, Run& run, std::vector<Line>& lines) {
+  // A byte-order mark from some editors, as scene files allow.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  bool malformed = false;
+  lines = split_lines(text, run, malformed);
+  for (const Line& line : lines) {
+    try {
+      dispatch(run, line, true);
+    } catch (const Malformed& e) {
+      run.out << run.file << ':' << line.number << ": " << e.what() << '\n';
+      malformed = true;
+    }
+  }
+  return !malformed;
+}
+
+}  // namespace
+
+ScenarioStatus check_scenario(std::string_view text, std::string_view file, std::ostream& out) {
+  const ScenarioOptions options;
+  Run run{std::string(file), out, options, nullptr, {}, options.frame_time, 0, 0, false};
+  std::vector<Line> lines;
+  return read_and_check(text, run, lines) ? ScenarioStatus::Passed : ScenarioStatus::Malformed;
+}
+
 ScenarioResult run_scenario(std::string_view text, std::string_view file,
                             const ScenarioOptions& options, std::ostream& out) {
   ScenarioResult result;
   Run run{std::string(file), out, options, nullptr, {}, options.frame_time, 0, 0, false};
 
-  // A byte-order mark from some editors, as scene files allow.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   // The whole file is checked before the game starts, so a typo at the end costs no run.
-  bool malformed = false;
-  std::vector<Line> lines = split_lines(text, run, malformed);
-  for (const Line& line : lines) {
-    try {
-      dispatch(run, line, true);
-    } catch (const Malformed& e) {
-      out << run.file << ':' << line.number << ": " << e.what() << '\n';
-      malformed = true;
-    }
-  }
-  if (malformed) {
+  std::vector<Line> lines;
+  if (!read_and_check(text, run, lines)) {
     result.status = ScenarioStatus::Malformed;
     return result;
   }

@@ -46,6 +46,10 @@ struct ScenarioResult {
 ScenarioResult run_scenario(std::string_view text, std::string_view file,
                             const ScenarioOptions& options, std::ostream& out);
 
+/// Reads and checks `text` as run_scenario does before the game starts, without playing it:
+/// Malformed, with one line in `out` for each line in error, or Passed.
+ScenarioStatus check_scenario(std::string_view text, std::string_view file, std::ostream& out);
+
 /// Reads the file at `path` and plays it; `label` names it in messages (the path if empty).
 ScenarioResult run_scenario_file(const std::string& path, const ScenarioOptions& options,
                                  std::ostream& out, std::string_view label = {});

@@ -58,7 +58,7 @@ class FrontEndScreen : public ::testing::Test {
     const player::Point at = region->rect.centre();
     session->input().pointer_down(-1, at, look(), true);
     session->input().pointer_up(-1, at, look());
-    play(kFrame);
+    play(static_cast<double>(kFrame));
     return true;
   }
   void shoot(const char* name) {
