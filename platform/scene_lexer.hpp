@@ -330,7 +330,7 @@ class ValueReader {
         out.kind = tuple ? SceneValue::Kind::Tuple : SceneValue::Kind::List;
         if (depth >= kMaxNesting) {
           error_line = t.line;
-          error = "values nest too deeply";
+          error = "values nest more than " + std::to_string(kMaxNesting) + " deep";
           return false;
         }
         for (;;) {

@@ -1102,6 +1102,21 @@ TEST(PrefsUnreadableFile, IsMovedAsideReportedAndNeverOverwritten) {
   }
 }
 
+// The size cap: a file over it is not read at all (a sparse file here), but treated as corrupt.
+TEST(PrefsUnreadableFile, OneOverTheSizeCapIsMovedAsideUnread) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.dat");
+  write_bytes(path, "");
+  fs::resize_file(path, Prefs::max_file_bytes + 1);
+  Lines log;
+  Prefs prefs(path, log.sink());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], "prefs: " + path + " is unreadable (the file is larger than 67108864 " +
+                              "bytes); moved it to " + path + ".corrupt-1 and started from defaults");
+  EXPECT_EQ(fs::file_size(path + ".corrupt-1"), Prefs::max_file_bytes + 1);
+  EXPECT_EQ(prefs.size(), 0u);
+}
+
 TEST(PrefsUnreadableFile, WithoutASinkTheLineGoesToStderr) {
   TempDir dir;
   const std::string path = dir.file("prefs.dat");

@@ -307,6 +307,11 @@ std::vector<Case> regression_cases() {
                        std::string(5000, '[') + "\n"},
       {"DeepTupleJustInside", head + "object A\n  position = " + std::string(32, '(') +
                                   std::string(32, ')') + "\n"},
+      {"DeepTupleOneTooDeep", head + "object A\n  position = " + std::string(33, '(') +
+                                  std::string(33, ')') + "\n", "values nest more than 32 deep"},
+      {"DeepListOneTooDeep", head + "object A\n  component GameController\n    levelCars = " +
+                                 std::string(33, '[') + std::string(33, ']') + "\n",
+       "values nest more than 32 deep"},
       {"HugeNumbers", head + "object A\n  position = (1e999, -1e999, 99999999999999999999)\n"},
       {"NaNText", head + "object A\n  position = (NaN, nan, 0)\n"},
       {"UnclosedQuoteAtEnd", head + "object \"A"},
@@ -318,6 +323,9 @@ std::vector<Case> regression_cases() {
       {"Empty", ""},
   };
 }
+
+// A failing row names itself, not its bytes.
+[[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class SceneFuzzRegression : public ::testing::TestWithParam<Case> {};
 
