@@ -34,6 +34,7 @@ namespace engine {
 class Physics;
 class Tweens;
 class Services;
+class MaterialLibrary;
 
 struct Time {
   float time_scale = 1.0f;
@@ -106,6 +107,8 @@ class Engine {
   Tweens& tweens() { return *tweens_; }
   /// The device-side stand-ins (network, vibration, links, screen...).
   Services& services() { return *services_; }
+  /// The project's shared materials (Renderer::shared_material).
+  MaterialLibrary& materials() { return *materials_; }
   /// Changes whenever an object is shown, hidden or re-parented, or a component is added,
   /// enabled, disabled or destroyed; lets services keep what depends only on those.
   std::uint64_t hierarchy_version() const { return hierarchy_version_; }
@@ -232,6 +235,7 @@ class Engine {
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Tweens> tweens_;
   std::unique_ptr<Services> services_;
+  std::unique_ptr<MaterialLibrary> materials_;
 
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<Scene> active_;

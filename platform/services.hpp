@@ -30,6 +30,8 @@ class Services {
   int screen_height = 720;
   bool multi_touch = true;
   int sleep_timeout = -2;  // system setting until the game changes it
+  /// Whether the pointer's cursor shows; the windowed player follows it.
+  bool cursor_visible = true;
 
   /// Records the link; the windowed player hands it to the desktop's opener.
   void open_url(const std::string& url) {

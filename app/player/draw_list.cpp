@@ -272,6 +272,7 @@ void add_world_shape(DrawList& out, Layer layer,
       c.outline = opaque(color);
       return;
     }
+    case engine::Shape::Stripes:
     case engine::Shape::Quad: {
       DrawCommand& c = out.add(DrawKind::Polygon, layer, &o);
       set_quad(c, v, centre, ax, az, -1, 1, -1, 1);
