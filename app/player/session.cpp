@@ -46,6 +46,11 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
 
   if (options.level != 0) {
     if (!start_level(eng, options.level, error)) return nullptr;
+  } else if (!options.scene.empty()) {
+    if (!eng.load_scene_now(options.scene)) {
+      error = "scene \"" + options.scene + "\" is not in the build list or was refused (see the log)";
+      return nullptr;
+    }
   } else if (eng.build_list().empty()) {
     error = "the build list has no scenes";
     return nullptr;
