@@ -69,6 +69,7 @@ Session::~Session() {
 void Session::frame(float real_seconds) {
   if (!(real_seconds >= 0)) real_seconds = 0;
   played_ += static_cast<double>(real_seconds);
+  input_.hold_drags();
   engine_->step(real_seconds);
 }
 
