@@ -37,6 +37,7 @@ std::vector<Row> join(std::initializer_list<std::span<const Row>> groups) {
 const std::vector<Command>& all_commands() {
   static const std::vector<Command> rows = join<Command>({
       game_commands(),
+      effects_commands(),
       kReporting,
   });
   return rows;
@@ -45,6 +46,7 @@ const std::vector<Command>& all_commands() {
 const std::vector<Probe>& all_probes() {
   static const std::vector<Probe> rows = join<Probe>({
       game_probes(),
+      effects_probes(),
   });
   return rows;
 }
@@ -52,6 +54,7 @@ const std::vector<Probe>& all_probes() {
 const std::vector<Check>& all_checks() {
   static const std::vector<Check> rows = join<Check>({
       game_checks(),
+      effects_checks(),
   });
   return rows;
 }

@@ -188,6 +188,11 @@ class Step {
     return {static_cast<float>(t.numbers[0]), static_cast<float>(t.numbers[1]),
             static_cast<float>(t.numbers[2])};
   }
+  engine::Vec2 vec2(std::string_view what) {
+    const Token& t = next(what);
+    if (t.kind != Token::Kind::Vector || t.numbers.size() != 2) expected(what, &t);
+    return {static_cast<float>(t.numbers[0]), static_cast<float>(t.numbers[1])};
+  }
   /// One of the unquoted words `options`.
   std::string choice(std::string_view what, std::initializer_list<std::string_view> options) {
     const Token& t = next(what);
@@ -305,6 +310,9 @@ const std::vector<Check>& all_checks();
 std::span<const Command> game_commands();  // scenario_commands.cpp
 std::span<const Probe> game_probes();      // scenario_probes.cpp
 std::span<const Check> game_checks();      // scenario_assert.cpp
+std::span<const Command> effects_commands();  // scenario_effects.cpp
+std::span<const Probe> effects_probes();      // scenario_effects.cpp
+std::span<const Check> effects_checks();      // scenario_effects.cpp
 
 /// The probe named by the next word (consumed); malformed when there is none.
 const Probe& require_probe(Step& s);
