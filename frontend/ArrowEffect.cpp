@@ -4,6 +4,8 @@
 #include "platform/tween.hpp"
 
 void ArrowEffect::start() {
-  engine::tween::scale_to(game_object(), {.x = 0.98f, .speed = 0.1f, .ease = engine::Ease::Linear,
+  engine::tween::scale_to(game_object(), {.x = 0.98f,
+                                          .speed = 0.1f,
+                                          .ease = engine::Ease::Linear,
                                           .loop = engine::tween::LoopType::PingPong});
 }

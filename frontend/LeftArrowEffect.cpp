@@ -5,7 +5,10 @@
 
 void LeftArrowEffect::start() {
   const engine::Vec3 p = game_object().position();
-  engine::tween::move_to(game_object(), {.x = p.x + 0.2f, .y = p.y, .z = 0.0f, .time = 0.5f,
+  engine::tween::move_to(game_object(), {.x = p.x + 0.2f,
+                                         .y = p.y,
+                                         .z = 0.0f,
+                                         .time = 0.5f,
                                          .ease = engine::Ease::OutSine,
                                          .loop = engine::tween::LoopType::PingPong});
 }

@@ -46,10 +46,14 @@ void MenuController::describe(engine::Fields<MenuController>& f) {
 
 engine::OperationTable MenuController::operations() const {
   static constexpr engine::Operation ops[] = {
-      ENGINE_OP(MenuController, palyMethod), ENGINE_OP(MenuController, levelMethod),
-      ENGINE_OP(MenuController, busselection_Method), ENGINE_OP(MenuController, backButton),
-      ENGINE_OP(MenuController, backButton2), ENGINE_OP(MenuController, quitYes),
-      ENGINE_OP(MenuController, quitNo), ENGINE_OP(MenuController, rateUs),
+      ENGINE_OP(MenuController, palyMethod),
+      ENGINE_OP(MenuController, levelMethod),
+      ENGINE_OP(MenuController, busselection_Method),
+      ENGINE_OP(MenuController, backButton),
+      ENGINE_OP(MenuController, backButton2),
+      ENGINE_OP(MenuController, quitYes),
+      ENGINE_OP(MenuController, quitNo),
+      ENGINE_OP(MenuController, rateUs),
       ENGINE_OP(MenuController, moreGames),
   };
   return ops;

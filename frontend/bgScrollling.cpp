@@ -8,7 +8,9 @@
 #include "platform/registry.hpp"
 #include "platform/render.hpp"
 
-void bgScrollling::describe(engine::Fields<bgScrollling>& f) { f.field("speed", &bgScrollling::speed); }
+void bgScrollling::describe(engine::Fields<bgScrollling>& f) {
+  f.field("speed", &bgScrollling::speed);
+}
 
 void bgScrollling::start() {
   savedOffset = game_object().require<engine::Renderer>().shared().texture_offset;

@@ -38,7 +38,8 @@ void Drag::on_pointer_down(const engine::PointerEvent& event) {
 void Drag::on_pointer_drag(const engine::PointerEvent& event) {
   engine::Camera* cam = engine::Camera::main(engine());
   if (!cam) return;
-  const engine::Vec3 at = cam->screen_to_world({event.screen.x, event.screen.y, screenPoint.z}) + offset;
+  const engine::Vec3 at =
+      cam->screen_to_world({event.screen.x, event.screen.y, screenPoint.z}) + offset;
   game_object().set_position({at.x, at.y, 0});
   if (ActionMoveEvent.has_subscribers()) ActionMoveEvent.raise();
 }

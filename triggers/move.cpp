@@ -44,7 +44,8 @@ void move::on_trigger_enter(engine::Collider& other) {
   if (!other.game_object().compare_tag("velk1")) return;
   engine().log().info("velk");
   const int level = GameManager::Instance().i_CurrentLevel;
-  const LevelRuns* row = level >= 1 && level <= 10 ? &kRuns[static_cast<std::size_t>(level - 1)] : nullptr;
+  const LevelRuns* row =
+      level >= 1 && level <= 10 ? &kRuns[static_cast<std::size_t>(level - 1)] : nullptr;
   auto send = [&](const Run& run) {
     engine::tween::Args args{.time = run.time, .ease = engine::Ease::OutQuad, .local = true};
     (run.along_x ? args.x : args.z) = run.target;

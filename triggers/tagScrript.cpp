@@ -14,7 +14,10 @@ void tagScrript::start() {
   engine::Prefs& prefs = engine().prefs();
   if (prefs.get_int(kShownKey, 0) != 0) return;
   for (int k = 1; k <= 6; ++k) {
-    engine::tween::scale_to(find(tag_name(k)), {.x = 1, .y = 1, .z = 1, .time = 1.0f,
+    engine::tween::scale_to(find(tag_name(k)), {.x = 1,
+                                                .y = 1,
+                                                .z = 1,
+                                                .time = 1.0f,
                                                 .ease = engine::Ease::Linear,
                                                 .on_complete = "hidetags",
                                                 .on_complete_target = &game_object()});
@@ -28,8 +31,9 @@ void tagScrript::update() {}
 void tagScrript::hidetags() {
   // Each of the six grows calls this; the repeated shrinks of a tag are one tween.
   for (int k = 1; k <= 6; ++k) {
-    engine::tween::scale_to(find(tag_name(k)), {.x = 0, .y = 0, .z = 0, .time = 1.0f, .delay = 5.0f,
-                                                .ease = engine::Ease::Linear});
+    engine::tween::scale_to(
+        find(tag_name(k)),
+        {.x = 0, .y = 0, .z = 0, .time = 1.0f, .delay = 5.0f, .ease = engine::Ease::Linear});
   }
 }
 

@@ -28,9 +28,10 @@ void cmd_pointer(Step& s) {
   s.end();
   if (s.checking()) return;
   GameObject& o = require_active(s, name);
-  send(s, o, phase == "down"  ? engine::PointerPhase::Down
-             : phase == "drag" ? engine::PointerPhase::Drag
-                               : engine::PointerPhase::Up,
+  send(s, o,
+       phase == "down"   ? engine::PointerPhase::Down
+       : phase == "drag" ? engine::PointerPhase::Drag
+                         : engine::PointerPhase::Up,
        at);
 }
 
@@ -50,7 +51,8 @@ void cmd_drag(Step& s) {
   const long long n = std::max(1LL, frames_for(seconds, s.run().frame_time));
   for (long long k = 1; k <= n; ++k) {
     const float f = static_cast<float>(static_cast<double>(k) / static_cast<double>(n));
-    send(s, *o, engine::PointerPhase::Drag, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    send(s, *o, engine::PointerPhase::Drag,
+         {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
     advance_frame(s.run());
     if (!(o = find_by_id(s.engine(), id))) {
       s.engine().log().warning("scenario: " + quoted(name) + " was destroyed while dragged");

@@ -1,13 +1,14 @@
 // The alternate menu (MenuController): its defaults, the lock overlays, the level and vehicle
 // choices by button name, and the real scene with "Track" and the way back.
 
+#include "frontend/MenuController.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "frontend/MenuController.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/services.hpp"
@@ -28,7 +29,8 @@ class MenuControllerTest : public ::testing::Test {
     menu->levelPanel = &e.create_object("LevelPanel");
     menu->levelPanel->set_active(false);
     menu->menupannel = &e.create_object("MenuPanel");
-    for (int n = 2; n <= 8; ++n) menu->levellocked.push_back(&e.create_object("Lock" + std::to_string(n)));
+    for (int n = 2; n <= 8; ++n)
+      menu->levellocked.push_back(&e.create_object("Lock" + std::to_string(n)));
   }
   /// A button named `name` bound to `op` on the controller, clicked.
   void click(const std::string& name, const std::string& op) {
@@ -115,7 +117,8 @@ TEST_F(MenuControllerTest, AVehicleFromOneToFourIsStoredAndLoadsTrack) {
   mark = e.log().mark();
   e.step(kDt);
   bool asked = false;
-  for (const auto& l : e.log().lines_since(mark)) asked = asked || l.text.find("\"Track\"") != std::string::npos;
+  for (const auto& l : e.log().lines_since(mark))
+    asked = asked || l.text.find("\"Track\"") != std::string::npos;
   EXPECT_TRUE(asked);
 
   for (const char* name : {"5", "0", "-1"}) {
@@ -159,7 +162,8 @@ TEST_F(MenuControllerTest, PanelsQuitAndLinks) {
   EXPECT_FALSE(e.services().quit_requested);
   menu->rateUs();
   menu->moreGames();
-  EXPECT_EQ(e.services().opened_links, (std::vector<std::string>{menu->rateUsLink, menu->moreGamesLink}));
+  EXPECT_EQ(e.services().opened_links,
+            (std::vector<std::string>{menu->rateUsLink, menu->moreGamesLink}));
   menu->quitYes();
   EXPECT_TRUE(e.services().quit_requested);
 }
@@ -192,7 +196,8 @@ TEST_F(AlternateMenuSceneTest, FromTheMainMenuToTheTrackAndBack) {
   ASSERT_EQ(e->active_scene().name, "AlternateMenu");
   frames(1);
   EXPECT_EQ(e->prefs().get_int("levelLocked"), 1);
-  for (int n = 2; n <= 8; ++n) EXPECT_TRUE(e->objects_named("Lock" + std::to_string(n)).front()->active_self());
+  for (int n = 2; n <= 8; ++n)
+    EXPECT_TRUE(e->objects_named("Lock" + std::to_string(n)).front()->active_self());
 
   press("MenuCanvas/MenuPanel/Play");
   EXPECT_TRUE(e->find("LevelPanel"));
@@ -231,7 +236,8 @@ TEST_F(AlternateMenuSceneTest, TheQuitPanelOpensOverTheHiddenMenuAndCloses) {
   EXPECT_TRUE(e->services().quit_requested);
 }
 
-TEST_F(AlternateMenuSceneTest, ALevelOpenedElsewhereShowsWithoutItsOverlayAndTheCracksAreReachable) {
+TEST_F(AlternateMenuSceneTest,
+       ALevelOpenedElsewhereShowsWithoutItsOverlayAndTheCracksAreReachable) {
   e->prefs().set_int("levelLocked", 3);
   ASSERT_TRUE(e->load_scene_now("AlternateMenu"));
   frames(1);

@@ -23,8 +23,8 @@
 #include "frontend/bgScrollling.hpp"
 #include "platform/engine.hpp"
 #include "platform/particles.hpp"
-#include "platform/tween.hpp"
 #include "platform/render.hpp"
+#include "platform/tween.hpp"
 
 namespace {
 
@@ -247,14 +247,17 @@ TEST_F(MotionTest, MaterialChangerPicksOneOfTheFirstThreeAndNeverAbove) {
     auto& mesh = o.add_component<engine::Renderer>();
     mesh.shared_material = "Paint";
     auto& changer = o.add_component<MaterialChanger>();
-    for (float r : {0.1f, 0.2f, 0.3f, 0.4f}) changer.AdditionalMaterials.push_back({{r, 0, 0, 1}, {}});
+    for (float r : {0.1f, 0.2f, 0.3f, 0.4f})
+      changer.AdditionalMaterials.push_back({{r, 0, 0, 1}, {}});
     const std::size_t mark = run.log().mark();
     run.step(kDt);
     ASSERT_GE(changer.i, 0);
     ASSERT_LE(changer.i, 2);
     seen.insert(changer.i);
-    EXPECT_EQ(mesh.shown_material()->color.r, changer.AdditionalMaterials[static_cast<std::size_t>(changer.i)].color.r);
-    EXPECT_EQ(run.log().lines_since(mark).front().text, "Value of i = " + std::to_string(changer.i));
+    EXPECT_EQ(mesh.shown_material()->color.r,
+              changer.AdditionalMaterials[static_cast<std::size_t>(changer.i)].color.r);
+    EXPECT_EQ(run.log().lines_since(mark).front().text,
+              "Value of i = " + std::to_string(changer.i));
   }
   EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
 }

@@ -156,7 +156,8 @@ TEST(ButtonHelpers, SceneLoaderRequestsItsSceneAndObjectSwitchShowsAndHides) {
   const std::size_t mark = e.log().mark();
   e.step(kDt);
   bool refused = false;
-  for (const auto& l : e.log().lines_since(mark)) refused = refused || l.text.find("\"Nowhere\"") != std::string::npos;
+  for (const auto& l : e.log().lines_since(mark))
+    refused = refused || l.text.find("\"Nowhere\"") != std::string::npos;
   EXPECT_TRUE(refused);
 
   GameObject& panel = e.create_object("Panel");
@@ -176,10 +177,12 @@ TEST(SceneFields, MaterialsStripesAndParticlesReadAndWriteBack) {
   std::string error;
   ASSERT_TRUE(registry.set_field_text(r, "shape", "Stripes", error)) << error;
   ASSERT_TRUE(registry.set_field_text(r, "shared_material", "Wall", error)) << error;
-  ASSERT_TRUE(registry.set_field_text(r, "materials", "[((0.5, 0.5, 0.5), (0.25, 0)), (1, 0, 0)]", error))
+  ASSERT_TRUE(
+      registry.set_field_text(r, "materials", "[((0.5, 0.5, 0.5), (0.25, 0)), (1, 0, 0)]", error))
       << error;
   EXPECT_EQ(r.shape, engine::Shape::Stripes);
-  EXPECT_EQ(*registry.get_field_text(r, "materials"), "[((0.5, 0.5, 0.5, 1), (0.25, 0)), (1, 0, 0, 1)]");
+  EXPECT_EQ(*registry.get_field_text(r, "materials"),
+            "[((0.5, 0.5, 0.5, 1), (0.25, 0)), (1, 0, 0, 1)]");
   EXPECT_EQ(*registry.get_field_text(r, "shared_material"), "\"Wall\"");
   auto& p = e.create_object("Dust").add_component<engine::ParticleSystem>();
   ASSERT_TRUE(registry.set_field_text(p, "duration", "1.5", error)) << error;

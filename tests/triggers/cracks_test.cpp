@@ -118,7 +118,9 @@ class CrackTest : public ::testing::Test {
   void SetUp() override {
     breaker = &e.create_object("Hammer").add_component<CollisionScript>();
     for (int k = 1; k <= 20; ++k) {
-      e.create_object("crackParticle" + std::to_string(k)).add_component<engine::ParticleSystem>().loop = true;
+      e.create_object("crackParticle" + std::to_string(k))
+          .add_component<engine::ParticleSystem>()
+          .loop = true;
     }
   }
   engine::Collider2D& thing(const std::string& name) {
@@ -144,9 +146,9 @@ class CrackTest : public ::testing::Test {
 
 TEST_F(CrackTest, EachCrackStartsItsOwnParticles) {
   const std::vector<std::pair<std::string, std::vector<int>>> table = {
-      {"crack1", {1, 2}},   {"crack2", {3, 4, 5}},     {"crack3", {6}},     {"crack4", {7, 8}},
-      {"crack5", {9}},      {"crack6", {10, 11, 12}},  {"crack7", {13, 14}}, {"crack8", {15}},
-      {"crack9", {16}},     {"crack10", {17, 18}},     {"crack11", {19, 20}},
+      {"crack1", {1, 2}}, {"crack2", {3, 4, 5}},    {"crack3", {6}},       {"crack4", {7, 8}},
+      {"crack5", {9}},    {"crack6", {10, 11, 12}}, {"crack7", {13, 14}},  {"crack8", {15}},
+      {"crack9", {16}},   {"crack10", {17, 18}},    {"crack11", {19, 20}},
   };
   for (const auto& [crack, expected] : table) {
     SCOPED_TRACE(crack);
@@ -162,7 +164,8 @@ TEST_F(CrackTest, EachCrackStartsItsOwnParticles) {
 TEST_F(CrackTest, LogLinesNameBothSidesAndTheFirstTwoCracks) {
   std::size_t mark = e.log().mark();
   breaker->on_trigger_enter_2d(thing("crack1"));
-  EXPECT_EQ(lines(mark), (std::vector<std::string>{"Trigger Hammer", "Trigger crack1", "crack1*******"}));
+  EXPECT_EQ(lines(mark),
+            (std::vector<std::string>{"Trigger Hammer", "Trigger crack1", "crack1*******"}));
   // crack2's line comes after its first particle: without the second, the line is written
   // and the reaction stops there.
   e.destroy_immediate(e.require("crackParticle4"));
@@ -242,7 +245,10 @@ TEST(CrackScene, DraggingTheHammerOverACrackBreaksIt) {
   EXPECT_EQ(hammer.position().z, 0.0f);
   EXPECT_TRUE(crack.destroyed());
   for (int k : {10, 11, 12}) {
-    EXPECT_TRUE(e->require("crackParticle" + std::to_string(k)).require<engine::ParticleSystem>().is_playing()) << k;
+    EXPECT_TRUE(e->require("crackParticle" + std::to_string(k))
+                    .require<engine::ParticleSystem>()
+                    .is_playing())
+        << k;
   }
   // The wall's dust started with the scene, on top.
   auto& dust = e->require("collision").require<engine::ParticleSystem>();

@@ -79,8 +79,8 @@ TEST_F(LoadEffectTest, OnlyLoadBodiesNamedOneToFiveStartTheEffect) {
     const char* tag;
     bool starts;
   };
-  const Case cases[] = {{"1", "down", true},  {"5", "down", true},       {"6", "down", false},
-                        {"3", "box", false},  {"Sack", "down", false},   {"2", "Untagged", false}};
+  const Case cases[] = {{"1", "down", true}, {"5", "down", true},     {"6", "down", false},
+                        {"3", "box", false}, {"Sack", "down", false}, {"2", "Untagged", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " / " + c.tag);
     particles->stop();
@@ -113,7 +113,7 @@ TEST_F(LoadEffectTest, TheBoxLeavingStopsTheEffectOnlyInLevelsTwoThreeFiveSixAnd
     int level;
     const char* line;  // null: nothing happens
   };
-  const Case cases[] = {{1, nullptr}, {2, "555"}, {3, "555"}, {4, nullptr}, {5, "555"},
+  const Case cases[] = {{1, nullptr}, {2, "555"},   {3, "555"}, {4, nullptr}, {5, "555"},
                         {6, "555"},   {7, nullptr}, {8, "888"}, {9, nullptr}, {10, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
@@ -260,7 +260,8 @@ class HintTagTest : public SmallSceneTest {
  protected:
   void SetUp() override {
     SmallSceneTest::SetUp();
-    for (int k = 1; k <= 6; ++k) e.create_object("tag" + std::to_string(k)).set_local_scale({0, 0, 0});
+    for (int k = 1; k <= 6; ++k)
+      e.create_object("tag" + std::to_string(k)).set_local_scale({0, 0, 0});
   }
   Vec3 scale(int k) { return e.require("tag" + std::to_string(k)).local_scale(); }
   void add_hints() { e.create_object("Hints").add_component<tagScrript>(); }
