@@ -17,4 +17,8 @@ void MobAdsNetwork::on_destroy() {
   if (instance == this) instance = nullptr;
 }
 
+void MobAdsNetwork::InitializeAds() { ++initialize_requests_; }
+
+void MobAdsNetwork::showBanner() { ++banner_requests_; }
+
 void MobAdsNetwork::ShowInterstitial() { ++interstitial_requests_; }

@@ -5,10 +5,22 @@
 #include "platform/physics.hpp"
 #include "platform/prefs.hpp"
 #include "platform/render.hpp"
+#include "platform/registry.hpp"
 #include "platform/services.hpp"
 #include "platform/tween.hpp"
 
 namespace engine {
+
+namespace {
+
+// A scene name in quotes with the scene files' escapes: a newline in it keeps a line whole.
+std::string quoted_name(std::string_view name) {
+  std::string out;
+  field_io::write(out, std::string(name));
+  return out;
+}
+
+}  // namespace
 
 std::vector<GameObject*> Scene::roots() const {
   std::vector<GameObject*> out;
@@ -635,13 +647,14 @@ void Engine::step(float unscaled_dt) {
       perform_load(copy, index);
     } else {
       log_.error("scene: no scene " + (pending_name_.empty() ? std::to_string(pending_index_)
-                                                             : "\"" + pending_name_ + "\"") +
+                                                             : quoted_name(pending_name_)) +
                  " in the build list");
     }
   }
 }
 
 // ---- scenes --------------------------------------------------------------------------------
+
 
 const SceneBuildEntry* Engine::entry_by_name(std::string_view name, int& index) const {
   for (std::size_t i = 0; i < build_list_.size(); ++i) {
@@ -678,7 +691,7 @@ bool Engine::load_scene_now(std::string_view name) {
   int index = -1;
   const SceneBuildEntry* entry = entry_by_name(name, index);
   if (!entry) {
-    log_.error("scene: no scene \"" + std::string(name) + "\" in the build list");
+    log_.error("scene: no scene " + quoted_name(name) + " in the build list");
     return false;
   }
   SceneBuildEntry copy = *entry;
@@ -694,6 +707,20 @@ void Engine::unload_scene(Scene& scene) {
   }
 }
 
+// Only the persistent scene's components outlive the load, and every object whose memory
+// is about to go (the unloaded scene's, and destroyed persistent ones) is destroyed now.
+void Engine::clear_references_to_destroyed() {
+  if (!registry_) return;
+  for (auto& o : persistent_->objects_) {
+    if (o->destroyed_) continue;
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.destroyed_) continue;
+      if (const ComponentClass* type = registry_->class_of(c)) type->clear_destroyed_references(c);
+    }
+  }
+}
+
 bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   if (!preparer_) {
     log_.error("scene: no scene loader is set");
@@ -702,12 +729,13 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   std::string error;
   auto build = preparer_(entry, error);
   if (!build) {
-    log_.error("scene: refused \"" + entry.name + "\": " + error);
+    log_.error("scene: refused " + quoted_name(entry.name) + ": " + error);
     return false;
   }
   unload_scene(*active_);
   for (auto& listener : unload_listeners_) listener(active_->info_);
   flush_destroyed();
+  clear_references_to_destroyed();
   std::erase_if(persistent_->objects_, [](auto& o) { return o->destroyed_; });
   active_ = std::make_unique<Scene>();
   active_->info_ = SceneInfo{entry.name, build_index};
@@ -715,7 +743,7 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   try {
     build(*this);
   } catch (const std::exception& e) {
-    log_.error("scene: building \"" + entry.name + "\" failed: " + e.what());
+    log_.error("scene: building " + quoted_name(entry.name) + " failed: " + e.what());
   }
   end_scene_build();
   SceneInfo info = active_->info_;

@@ -11,6 +11,7 @@
 #include "platform/engine.hpp"
 #include "platform/object_switch.hpp"
 #include "platform/particles.hpp"
+#include "platform/input_field.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene_file.hpp"
@@ -174,6 +175,13 @@ bool read(const SceneValue& v, ReferenceResolver&, Vec3& out, std::string& error
 bool read(const SceneValue& v, ReferenceResolver&, Color& out, std::string& error) {
   float f[4] = {1, 1, 1, 1};
   if (!numbers(v, f, 3, 4, "(r, g, b) or (r, g, b, a)", error)) return false;
+  for (std::size_t i = 0; i < v.items.size(); ++i) {
+    if (!(f[i] >= 0 && f[i] <= 1)) {
+      error = "in (r, g, b) or (r, g, b, a), value " + std::to_string(i + 1) + ": " +
+              v.items[i].text + " is outside 0 to 1";
+      return false;
+    }
+  }
   out = {f[0], f[1], f[2], f[3]};
   return true;
 }
@@ -254,6 +262,19 @@ bool read_enum(const SceneValue& v, const EnumNames& names, long long& out, std:
   return expected(error, "one of " + list, v);
 }
 
+bool clear_destroyed(GameObject*& ref) {
+  if (!ref || !ref->destroyed()) return false;
+  ref = nullptr;
+  return true;
+}
+
+bool clear_destroyed(Binding& ref) {
+  if (!ref.target || !ref.target->destroyed()) return false;
+  ref.target = nullptr;
+  ref.target_lost = true;
+  return true;
+}
+
 void write(std::string& out, bool v) { out += v ? "true" : "false"; }
 void write(std::string& out, int v) { out += std::to_string(v); }
 void write(std::string& out, float v) { write_float(out, v); }
@@ -272,7 +293,7 @@ void write(std::string& out, const GameObject* v) {
 }
 
 void write(std::string& out, const Binding& v) {
-  if (!v.target && !v.argument) {
+  if (!v.target && !v.argument && !v.target_lost) {
     append_quoted(out, v.operation);
     return;
   }
@@ -378,6 +399,12 @@ bool ComponentClass::is_a(const ComponentType& type) const {
   bool answer = type.accepts(throw_pointer_);
   is_a_cache_.emplace_back(&type, answer);
   return answer;
+}
+
+void ComponentClass::clear_destroyed_references(Component& target) const {
+  for (const auto& f : fields_) {
+    if (f->clear_destroyed(target)) target.on_reference_cleared(f->name());
+  }
 }
 
 void ComponentClass::add_field(std::unique_ptr<FieldAccess> field) {
@@ -572,7 +599,9 @@ void describe_path_follower(Fields<PathFollower>& f) {
       .field("face_direction", &PathFollower::face_direction);
 }
 
-void describe_joystick(Fields<Joystick>& f) { f.field("position", &Joystick::position); }
+void describe_joystick(Fields<Joystick>& f) {
+  f.field("position", &Joystick::position).field("radius", &Joystick::radius);
+}
 
 void describe_target_markers(Fields<TargetMarkers>& f) {
   f.field("targets", &TargetMarkers::targets).field("hidden", &TargetMarkers::hidden);
@@ -684,6 +713,13 @@ void describe_particle_system(Fields<ParticleSystem>& f) {
 
 void describe_scene_loader(Fields<SceneLoader>& f) { f.field("scene", &SceneLoader::scene); }
 
+void describe_input_field(Fields<InputField>& f) {
+  f.field("text", &InputField::text)
+      .field("textComponent", &InputField::textComponent)
+      .field("placeholder", &InputField::placeholder)
+      .field("characterLimit", &InputField::characterLimit);
+}
+
 }  // namespace
 
 // A material is written as its colour "(r, g, b[, a])", or as "((r, g, b[, a]), (x, y))"
@@ -731,6 +767,7 @@ void register_platform_components(ComponentRegistry& registry) {
   registry.add<ParticleSystem>("ParticleSystem", &describe_particle_system);
   registry.add<SceneLoader>("SceneLoader", &describe_scene_loader);
   registry.add<ObjectSwitch>("ObjectSwitch");
+  registry.add<InputField>("InputField", &describe_input_field);
 }
 
 }  // namespace engine

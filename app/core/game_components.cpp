@@ -16,13 +16,16 @@
 #include "frontend/TyreRotation.hpp"
 #include "frontend/bgScrollling.hpp"
 #include "frontend/MainMenu.hpp"
+#include "frontend/RateUs.hpp"
 #include "frontend/LockInApps.hpp"
 #include "frontend/SelectionScene.hpp"
+#include "frontend/textfield.hpp"
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
 #include "gameplay/TimeHandler.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
+#include "monetisation/ReportEvents.hpp"
 #include "triggers/ArrowHandler.hpp"
 #include "triggers/CapsuleManController.hpp"
 #include "triggers/CapsuleManController1.hpp"
@@ -90,6 +93,9 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<ScrollScript>("ScrollScript");
   registry.add<bgScrollling>("bgScrollling");
   registry.add<MaterialChanger>("MaterialChanger");
+  registry.add<textfield>("textfield");
+  registry.add<ReportEvents>("ReportEvents");
+  registry.add<RateUs>("RateUs");
 }
 
 void register_game_state(engine::StateTable& table) {
@@ -116,12 +122,12 @@ void register_game_state(engine::StateTable& table) {
   table.add("GameManager.time", &gm.time);
   table.add("GameManager.check", &gm.check);
   table.add("GameManager.i_AcceleratorValue", &gm.i_AcceleratorValue);
-  table.add("GameManager.i_CurrentLevel", &gm.i_CurrentLevel);
-  table.add("GameManager.i_GameMode", &gm.i_GameMode);
+  table.add("GameManager.i_CurrentLevel", &gm.i_CurrentLevel, {1, 10});
+  table.add("GameManager.i_GameMode", &gm.i_GameMode, {1, 2});
   table.add("GameManager.ARROW", &gm.ARROW);
   table.add("GameManager.f_Munites", &gm.f_Munites);
-  table.add("GameManager.f_Seconds", &gm.f_Seconds);
-  table.add("GameManager.f_Miliseconds", &gm.f_Miliseconds);
+  table.add("GameManager.f_Seconds", &gm.f_Seconds, {0, 59});
+  table.add("GameManager.f_Miliseconds", &gm.f_Miliseconds, {0, 100});
   table.add("GameManager.f_Second", &gm.f_Second);
   table.add("GameManager.health", &gm.health);
   table.add("GameManager.i", &gm.i);
@@ -201,6 +207,7 @@ void register_game_state(engine::StateTable& table) {
   table.add("stoponcolider.crashed", &stoponcolider::crashed);
   table.add("stoponcolider.speedup", &stoponcolider::speedup);
   table.add("lives.live", &lives::live);
+  table.add("RateUs.RateUsCount", &RateUs::RateUsCount);
 }
 
 void connect_game_state(engine::Engine& engine) {

@@ -1,6 +1,6 @@
 // The runner's pointer and particle group: pressing, dragging and releasing an object with
-// the pointer (as a finger or the mouse would, in screen pixels), whether a particle system
-// plays, and log checks on whole lines.
+// the pointer (as a finger or the mouse would, in screen pixels), and whether a particle
+// system plays.
 
 #include <algorithm>
 #include <string>
@@ -71,30 +71,6 @@ Value read_particles(Step& s) {
   return text_value("particles " + quoted(name), p->is_playing() ? "playing" : "stopped");
 }
 
-std::size_t count_lines(Step& s, const std::string& text) {
-  std::size_t n = 0;
-  for (const engine::LogLine& l : s.engine().log().lines_since(s.run().mark)) n += l.text == text;
-  return n;
-}
-
-// assert log line "TEXT": a line since the mark is exactly TEXT.
-void check_log_line(Step& s) {
-  const std::string text = s.name("a whole log line");
-  s.end();
-  if (s.checking()) return;
-  s.expect(count_lines(s, text) > 0, "no such line since the mark");
-}
-
-// assert log count "TEXT" N: exactly N lines since the mark are TEXT.
-void check_log_count(Step& s) {
-  const std::string text = s.name("a whole log line");
-  const long long n = s.whole("a number of lines", 0, kMaxFrames);
-  s.end();
-  if (s.checking()) return;
-  const std::size_t found = count_lines(s, text);
-  s.expect(found == static_cast<std::size_t>(n), std::to_string(found));
-}
-
 constexpr Command kCommands[] = {
     {"pointer", &cmd_pointer, "down|drag|up \"OBJECT\" (x, y)", false},
     {"drag", &cmd_drag, "\"OBJECT\" (x, y) (x, y) SECONDS", true},
@@ -104,15 +80,9 @@ constexpr Probe kProbes[] = {
     {"particles", &read_particles, "\"OBJECT\"", "==|!= playing|stopped"},
 };
 
-constexpr Check kChecks[] = {
-    {"log line", &check_log_line, "\"TEXT\""},
-    {"log count", &check_log_count, "\"TEXT\" N"},
-};
-
 }  // namespace
 
 std::span<const Command> effects_commands() { return kCommands; }
 std::span<const Probe> effects_probes() { return kProbes; }
-std::span<const Check> effects_checks() { return kChecks; }
 
 }  // namespace app::scenario

@@ -4,6 +4,7 @@
 #include "app/core/scenario.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "app/core/game_setup.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
+#include "platform/file_io.hpp"
 #include "platform/registry.hpp"
 #include "platform/text_label.hpp"
 
@@ -155,7 +157,7 @@ constexpr auto kMalformed = app::ScenarioStatus::Malformed;
 TEST(ScenarioTranscript, LogLinesCarryTheirFramePrintsAndSummaryFollow) {
   Played p = play(
       "load \"Bench\"\n"
-      "press \"OK\"   # at frame 0, before any frame ran\n"
+      "press direct \"OK\"   # at frame 0, before any frame ran\n"
       "frame 2\n"
       "press \"OK\"\n"
       "print label \"Score\"\n"
@@ -173,7 +175,7 @@ TEST(ScenarioTranscript, LogLinesCarryTheirFramePrintsAndSummaryFollow) {
 TEST(ScenarioTranscript, QuietLeavesOutLogLinesButNotPrints) {
   app::ScenarioOptions o = bench_options();
   o.quiet = true;
-  Played p = play("load \"Bench\"\npress \"OK\"\nprint label \"Score\"\n", o);
+  Played p = play("load \"Bench\"\npress direct \"OK\"\nprint label \"Score\"\n", o);
   EXPECT_EQ(p.out, "label \"Score\" = \"Count: 1\"\nscenario t.scn: 3 commands, 0 assertions passed\n");
 }
 
@@ -191,7 +193,7 @@ const char* const kBusyScenario =
     "seed 42\n"
     "load \"Bench\"\n"
     "call \"Dice\" Roll\n"
-    "press \"OK\"\n"
+    "press direct \"OK\"\n"
     "move \"Cart\" (0, 0, 20) 1\n"
     "call \"Dice\" Roll\n"
     "print time\n"
@@ -292,9 +294,9 @@ const Refusal kAssertionFailures[] = {
     {"pref set string coins many\nassert pref int coins == 0", kFailed,
      "t.scn:2: assertion failed: pref int coins == 0, got (not an int)"},
     {"assert pref has coins", kFailed, "t.scn:1: assertion failed: pref has coins, got missing"},
-    {"load \"Bench\"\nmark\npress \"OK\"\nassert log lacks \"TestCounter\"", kFailed,
+    {"load \"Bench\"\nmark\npress direct \"OK\"\nassert log lacks \"TestCounter\"", kFailed,
      "t.scn:4: assertion failed: log lacks \"TestCounter\", got [0] TestCounter: 1"},
-    {"load \"Bench\"\npress \"OK\"\nmark\nassert log contains \"TestCounter\"", kFailed,
+    {"load \"Bench\"\npress direct \"OK\"\nmark\nassert log contains \"TestCounter\"", kFailed,
      "t.scn:4: assertion failed: log contains \"TestCounter\", got none of the 0 lines since the mark"},
     {"load \"Bench\"\nassert exists \"Panel\"", kFailed, "t.scn:2: assertion failed: exists \"Panel\", got a hidden object"},
     {"load \"Bench\"\nassert missing \"Plain\"", kFailed,
@@ -312,7 +314,21 @@ const Refusal kCommandFailures[] = {
     {"load \"Bench\"\npress \"Broken\"", kFailed,
      "t.scn:2: press \"Broken\": the Button of \"Broken\" is disabled"},
     {"load \"Bench\"\nrelease \"Pedal\"", kFailed, "t.scn:2: release \"Pedal\": \"Pedal\" is not held"},
-    {"load \"Bench\"\nhold \"Pedal\"\nhold \"Pedal\"", kFailed, "t.scn:3: hold \"Pedal\": \"Pedal\" is already held"},
+    {"load \"Bench\"\nframe\nhold \"Pedal\"\nhold \"Pedal\"", kFailed, "t.scn:4: hold \"Pedal\": \"Pedal\" is already held"},
+    {"load \"Bench\"\npress \"OK\"", kFailed,
+     "t.scn:2: press \"OK\": \"OK\" is not on screen yet: no frame has been drawn since the load (a frame "
+     "first, or press direct)"},
+    {"load \"Bench\"\nframe\npress \"Away\"", kFailed,
+     "t.scn:3: press \"Away\": \"Away\" is off screen (at x 2044 to 2116, y 180 to 252 on a 1280x720 "
+     "screen): no finger can press it (press direct reaches it anyway)"},
+    {"load \"Bench\"\nframe\nhold \"Under\"", kFailed,
+     "t.scn:3: hold \"Under\": \"Under\" is covered by \"Sheet\": no finger can press it (press direct "
+     "reaches it anyway)"},
+    {"load \"Bench\"\nframe\nhold \"Pedal\"\nplace \"Pedal\" (30, 0, 0)\nrelease \"Pedal\"", kFailed,
+     "t.scn:5: release \"Pedal\": \"Pedal\" is off screen (at x 2764 to 2836, y 324 to 396 on a 1280x720 "
+     "screen): lifting the finger there is no click (release \"Pedal\" outside)"},
+    {"load \"Bench\"\nframe\nhide \"OK\"\npress direct \"OK\"", kFailed,
+     "t.scn:4: press direct \"OK\": \"OK\" is hidden"},
     {"load \"Bench\"\ncall \"Score\" Multiply", kFailed,
      "t.scn:2: call \"Score\" Multiply: no component of \"Score\" has an operation \"Multiply\""},
     {"load \"Bench\"\nprint label \"Plain\"", kFailed, "t.scn:2: print label \"Plain\": \"Plain\" has no TextLabel"},
@@ -323,6 +339,16 @@ const Refusal kCommandFailures[] = {
     {"set GameManager.nothing 1", kFailed, "t.scn:1: set GameManager.nothing 1: no game state named GameManager.nothing"},
     {"set GameManager.b_IsGameOver maybe", kFailed,
      "t.scn:1: set GameManager.b_IsGameOver maybe: GameManager.b_IsGameOver takes true or false, not \"maybe\""},
+    {"set GameManager.i_CurrentLevel 2147483647", kFailed,
+     "t.scn:1: set GameManager.i_CurrentLevel 2147483647: GameManager.i_CurrentLevel takes a whole number "
+     "from 1 to 10, not \"2147483647\""},
+    {"set GameManager.i_GameMode 0", kFailed,
+     "t.scn:1: set GameManager.i_GameMode 0: GameManager.i_GameMode takes a whole number from 1 to 2, not "
+     "\"0\""},
+    {"set GameManager.f_Second nan", kFailed,
+     "t.scn:1: set GameManager.f_Second nan: GameManager.f_Second takes a number, not \"nan\""},
+    {"set GameManager.health inf", kFailed,
+     "t.scn:1: set GameManager.health inf: GameManager.health takes a number, not \"inf\""},
     {"set GameManager.go_Level1 Plain", kFailed,
      "t.scn:1: set GameManager.go_Level1 Plain: GameManager.go_Level1 takes nothing (an object slot is read-only), "
      "not \"Plain\""},
@@ -349,6 +375,8 @@ const Refusal kMalformedLines[] = {
     {"load 1\nseed 3", kMalformed, "t.scn:2: seed: must come before the first load or frame"},
     {"frametime 0.5", kMalformed, "t.scn:1: frametime: must be above 0 and at most 1/3 s"},
     {"timescale -1", kMalformed, "t.scn:1: timescale: must be between 0 and 100"},
+    {"wait 1e9", kMalformed, "t.scn:1: wait: seconds must be 0 to 1000000"},
+    {"move \"Cart\" (0, 0, 1) -1", kMalformed, "t.scn:1: move: seconds must be 0 to 1000000"},
     {"pref set int coins 1.5", kMalformed, "t.scn:1: pref set: expected a 32-bit whole number, got \"1.5\""},
     {"pref set bool coins 1", kMalformed, "t.scn:1: pref set: expected int, float or string, got \"bool\""},
     {"pref wipe", kMalformed, "t.scn:1: pref: expected set, delete or clear, got \"wipe\""},
@@ -361,7 +389,7 @@ const Refusal kMalformedLines[] = {
      "t.scn:1: print listener: expected paused or volume, got \"loudness\""},
     {"print colour \"OK\"", kMalformed,
      "t.scn:1: print: expected one of state, active, visible, marker, position, rotation, scale, label, clip, pref, "
-     "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, "
+     "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, analytics, "
      "particles, got \"colour\""},
     {"assert position \"Cart\" == 3", kMalformed,
      "t.scn:1: assert position: takes (x, y, z) and an optional tolerance"},
@@ -397,7 +425,41 @@ TEST(ScenarioRefusals, AnUnreadableFileIsReported) {
   std::ostringstream out;
   auto r = app::run_scenario_file(temp_path("absent.scn"), bench_options(), out, "absent.scn");
   EXPECT_EQ(r.status, kMalformed);
-  EXPECT_EQ(out.str(), "absent.scn: cannot read the scenario file\n");
+  EXPECT_EQ(out.str().rfind("absent.scn: cannot read the scenario file (opening ", 0), 0u) << out.str();
+}
+
+// The runner reads scenarios like every other text file of the game: regular files only,
+// opened without waiting, within one size cap.
+TEST(ScenarioRefusals, EndlessOrOversizedInputIsRefusedAtOnce) {
+  const std::string fifo = temp_path("fifo.scn");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = temp_path("big.scn");
+  std::filesystem::remove(big);
+  write_file(big, "frame\n");
+  std::filesystem::resize_file(big, engine::kMaxTextFileBytes + 1);
+  const struct {
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {"/dev/zero", "reading /dev/zero: not a regular file)"},
+      {fifo, "reading " + fifo + ": not a regular file)"},
+      {big, big + " is larger than 16777216 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::ostringstream out;
+    auto r = app::run_scenario_file(c.path, bench_options(), out, "x.scn");
+    EXPECT_EQ(r.status, kMalformed);
+    EXPECT_EQ(out.str(), "x.scn: cannot read the scenario file (" + c.cause + "\n");
+  }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(big);
+}
+
+TEST(ScenarioRefusals, AByteOrderMarkIsAcceptedAsInSceneFiles) {
+  Played p = play("\xEF\xBB\xBF" "frame\nassert frame == 1\n");
+  EXPECT_EQ(p.status(), kPassed) << p.out;
 }
 
 // ---- buttons, calls and objects -------------------------------------------------------------
@@ -405,6 +467,7 @@ TEST(ScenarioRefusals, AnUnreadableFileIsReported) {
 TEST(ScenarioButtons, HoldSendsPressAndReleaseClicksOnlyInside) {
   Played p = play(
       "load \"Bench\"\n"
+      "frame\n"
       "hold \"Pedal\"\n"
       "frame 3\n"
       "release \"Pedal\" outside\n"
@@ -413,10 +476,26 @@ TEST(ScenarioButtons, HoldSendsPressAndReleaseClicksOnlyInside) {
       "release \"Pedal\"\n"
       "assert label \"Score\" == \"Count: 1\"\n");
   EXPECT_EQ(p.status(), kPassed) << p.out;
-  EXPECT_EQ(p.out.find("[0] TestCounter: down\n[3] TestCounter: up\n[3] TestCounter: down\n"
-                       "[3] TestCounter: up\n[3] TestCounter: 1\n"),
+  EXPECT_EQ(p.out.find("[1] TestCounter: down\n[4] TestCounter: up\n[4] TestCounter: down\n"
+                       "[4] TestCounter: up\n[4] TestCounter: 1\n"),
             0u)
       << p.out;
+}
+
+TEST(ScenarioButtons, DirectCommandsReachWhatNoFingerCan) {
+  Played p = play(
+      "load \"Bench\"\n"
+      "press direct \"Pedal\"   # before the first frame\n"
+      "frame\n"
+      "press direct \"Away\"\n"
+      "hold direct \"Under\"\n"
+      "release direct \"Under\"\n"
+      "assert label \"Score\" == \"Count: 3\"\n"
+      "press \"OK\"\n"
+      "hold \"Pedal\"\n"
+      "release direct \"Pedal\" outside\n"
+      "assert label \"Score\" == \"Count: 4\"\n");
+  EXPECT_EQ(p.status(), kPassed) << p.out;
 }
 
 TEST(ScenarioObjects, ShowHideAndLookupsReachHiddenObjects) {

@@ -189,9 +189,10 @@ class AlternateMenuSceneTest : public ::testing::Test {
 };
 
 TEST_F(AlternateMenuSceneTest, FromTheMainMenuToTheTrackAndBack) {
+  e->prefs().set_int("FIRSTTIMEOPENING", 0);  // no privacy panel over the menu
   ASSERT_TRUE(e->load_scene_now("MainMenu"));
   frames(1);
-  press("MainMenu/GarageBtn");
+  press("GarageBtn");
   frames(1);
   ASSERT_EQ(e->active_scene().name, "AlternateMenu");
   frames(1);
