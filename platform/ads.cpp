@@ -71,6 +71,29 @@ void Ad::destroy() {
   if (sdk_) sdk_->record(*this, "destroyed");
 }
 
+void Ad::detach_owner(const void* owner) {
+  on_ad_loaded.detach_owner(owner);
+  on_ad_failed_to_load.detach_owner(owner);
+  on_ad_opening.detach_owner(owner);
+  on_ad_closed.detach_owner(owner);
+}
+
+void BannerView::detach_owner(const void* owner) {
+  Ad::detach_owner(owner);
+  on_ad_leaving_application.detach_owner(owner);
+}
+
+void InterstitialAd::detach_owner(const void* owner) {
+  Ad::detach_owner(owner);
+  on_ad_leaving_application.detach_owner(owner);
+}
+
+void RewardedAd::detach_owner(const void* owner) {
+  Ad::detach_owner(owner);
+  on_ad_failed_to_show.detach_owner(owner);
+  on_user_earned_reward.detach_owner(owner);
+}
+
 bool Ad::open() {
   if (!sdk_ || state_ != AdState::Loaded) return false;
   sdk_->open(*this);
@@ -121,6 +144,12 @@ std::shared_ptr<RewardedAd> AdsSdk::create_rewarded(std::string unit_id) {
   std::erase_if(made_, [](const auto& w) { return w.expired(); });
   made_.push_back(ad);
   return ad;
+}
+
+void AdsSdk::detach_owner(const void* owner) {
+  for (auto& weak : made_) {
+    if (auto ad = weak.lock()) ad->detach_owner(owner);
+  }
 }
 
 void AdsSdk::record(const Ad& ad, std::string what) {

@@ -144,6 +144,8 @@ class Ad : public std::enable_shared_from_this<Ad> {
   void load(const AdRequest& request);
   /// Frees the ad in the SDK; it reports nothing after this.
   void destroy();
+  /// Removes every handler of `owner` from every event of this ad.
+  virtual void detach_owner(const void* owner);
 
   AdEvent<AdEventArgs> on_ad_loaded;
   AdEvent<AdErrorEventArgs> on_ad_failed_to_load;
@@ -181,6 +183,7 @@ class BannerView : public Ad {
   void hide() { wants_visible_ = false; }
   /// On screen: loaded, not hidden, not destroyed.
   bool visible() const { return state() == AdState::Loaded && wants_visible_; }
+  void detach_owner(const void* owner) override;
 
   AdEvent<AdEventArgs> on_ad_leaving_application;
 
@@ -197,6 +200,7 @@ class InterstitialAd : public Ad {
  public:
   /// Opens the ad full screen when it is loaded; otherwise nothing.
   void show() { open(); }
+  void detach_owner(const void* owner) override;
   AdEvent<AdEventArgs> on_ad_leaving_application;
 
  private:
@@ -212,6 +216,7 @@ class RewardedAd : public Ad {
   /// Real seconds of video still to run while it shows.
   double video_left() const { return video_left_; }
   bool reward_earned() const { return reward_earned_; }
+  void detach_owner(const void* owner) override;
 
   AdEvent<AdErrorEventArgs> on_ad_failed_to_show;
   AdEvent<Reward> on_user_earned_reward;
@@ -266,6 +271,8 @@ class AdsSdk {
   std::shared_ptr<BannerView> create_banner(std::string unit_id, AdSize size, AdPosition position);
   std::shared_ptr<InterstitialAd> create_interstitial(std::string unit_id);
   std::shared_ptr<RewardedAd> create_rewarded(std::string unit_id);
+  /// Cuts `owner` (a component going away) off every ad's events, dropped ads included.
+  void detach_owner(const void* owner);
 
   // The frame loop.
   /// Runs the SDK for `real_seconds` (loads, videos, initialisation) and queues what it reports.

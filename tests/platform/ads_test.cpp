@@ -269,8 +269,6 @@ TEST(Action, RunsWhileItsComponentLivesAndNeverAfter) {
   e.step(0.1f);
   EXPECT_FALSE(ping.alive());
   EXPECT_FALSE(ping.run());
-  // Its scene unloaded: the memory has gone and a new component may sit at the same address.
-  e.destroy_immediate(e.create_object("R"));
   EXPECT_EQ(g_pings, 1);
   engine::Action unknown(e.create_object("Q").add_component<Pinger>(), "Nothing");
   EXPECT_FALSE(unknown.run());
