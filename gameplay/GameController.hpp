@@ -108,6 +108,16 @@ class GameController : public engine::Component {
   void NextBtnActive();
   void LoadingDelay();
 
+  // Rewarded-video offer in the clock's last 30 seconds.
+  void WatchVideo();
+  void WatchVideo_yes();
+  void WatchVideo_No();
+  void RewardSuccessfull();
+  void AdReward();
+  void RewardFailed();
+  void Ok_CheckInternet();
+  void ok_RewardedPannel();
+
  private:
   engine::Routine AdsDelayRoutine();
   engine::Routine DialogTimerRoutine();
