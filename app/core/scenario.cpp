@@ -37,6 +37,7 @@ std::vector<Row> join(std::initializer_list<std::span<const Row>> groups) {
 const std::vector<Command>& all_commands() {
   static const std::vector<Command> rows = join<Command>({
       game_commands(),
+      ads_commands(),
       kReporting,
   });
   return rows;
@@ -45,6 +46,7 @@ const std::vector<Command>& all_commands() {
 const std::vector<Probe>& all_probes() {
   static const std::vector<Probe> rows = join<Probe>({
       game_probes(),
+      ads_probes(),
   });
   return rows;
 }
