@@ -233,9 +233,9 @@ void AdsSdk::advance(double real_seconds) {
     });
     it = init_calls_.erase(it);
   }
-  // A copy: ending a load may not change the list, but keep the walk simple and safe.
-  auto busy = busy_;
-  for (auto& ad : busy) {
+  // Ending a load or a video only queues callbacks: the list does not change in the walk.
+  for (std::size_t i = 0; i < busy_.size(); ++i) {
+    Ad* ad = busy_[i].get();
     if (ad->state_ == AdState::Loading) {
       ad->load_left_ -= real_seconds;
       if (ad->load_left_ <= 0) end_load(*ad);
