@@ -38,6 +38,7 @@ const std::vector<Command>& all_commands() {
   static const std::vector<Command> rows = join<Command>({
       game_commands(),
       ads_commands(),
+      touch_commands(),
       kReporting,
   });
   return rows;
@@ -54,6 +55,7 @@ const std::vector<Probe>& all_probes() {
 const std::vector<Check>& all_checks() {
   static const std::vector<Check> rows = join<Check>({
       game_checks(),
+      log_line_checks(),
   });
   return rows;
 }

@@ -542,7 +542,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           const Point bc{c.x + p.box2d->offset.x * s.x * ppu, c.y - p.box2d->offset.y * s.y * ppu};
           hit = {bc.x - bw / 2, bc.y - bh / 2, bw, bh};
         }
-        if (hit.w > 0 && hit.h > 0) out.add_button({p.button, o.id(), hit});
+        if (hit.w > 0 && hit.h > 0) out.add_button({p.button, o.id(), hit, out.used_});
       }
     }
   }
