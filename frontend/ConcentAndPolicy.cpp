@@ -47,6 +47,10 @@ void ConcentAndPolicy::Decline() {
   initialize_ads();
 }
 
-void ConcentAndPolicy::ShowPrivacy() { engine::must(privacyPanel, "privacyPanel").set_active(true); }
+void ConcentAndPolicy::ShowPrivacy() {
+  engine::must(privacyPanel, "privacyPanel").set_active(true);
+}
 
-void ConcentAndPolicy::PrivacyOkay() { engine::must(privacyPanel, "privacyPanel").set_active(false); }
+void ConcentAndPolicy::PrivacyOkay() {
+  engine::must(privacyPanel, "privacyPanel").set_active(false);
+}

@@ -17,9 +17,9 @@ void AdsCallingScript::describe(engine::Fields<AdsCallingScript>& f) {
 
 engine::OperationTable AdsCallingScript::operations() const {
   static constexpr engine::Operation ops[] = {
-      ENGINE_OP(AdsCallingScript, InitializeAds),    ENGINE_OP(AdsCallingScript, ShowIntersitial),
-      ENGINE_OP(AdsCallingScript, ShowBanner),       ENGINE_OP(AdsCallingScript, HideBanner),
-      ENGINE_OP(AdsCallingScript, ShowRewardedAd),   ENGINE_OP(AdsCallingScript, RewardSuccessfull),
+      ENGINE_OP(AdsCallingScript, InitializeAds),  ENGINE_OP(AdsCallingScript, ShowIntersitial),
+      ENGINE_OP(AdsCallingScript, ShowBanner),     ENGINE_OP(AdsCallingScript, HideBanner),
+      ENGINE_OP(AdsCallingScript, ShowRewardedAd), ENGINE_OP(AdsCallingScript, RewardSuccessfull),
       ENGINE_OP(AdsCallingScript, RewardFailed),
   };
   return ops;
@@ -47,8 +47,8 @@ void AdsCallingScript::HideBanner() {
 void AdsCallingScript::ShowRewardedAd() {
   MobAdsNetwork* ads = MobAdsNetwork::instance;
   if (!ads) return;
-  ads->ShowRewardedAd(engine::Action(*this, "RewardSuccessfull"), engine::Action(*this, "RewardFailed"),
-                      nullptr, nullptr);
+  ads->ShowRewardedAd(engine::Action(*this, "RewardSuccessfull"),
+                      engine::Action(*this, "RewardFailed"), nullptr, nullptr);
   ads->ShowRewardedVideo();  // does nothing when no ad is ready
 }
 

@@ -38,7 +38,8 @@ engine::OperationTable MobAdsNetwork::operations() const {
       ENGINE_OP(MobAdsNetwork, RateUs),
       // By name alone the advancing form; a binding's argument picks the entry.
       {"LoadInterstitial",
-       &engine::detail::call_member<static_cast<void (MobAdsNetwork::*)()>(&MobAdsNetwork::LoadInterstitial)>,
+       &engine::detail::call_member<static_cast<void (MobAdsNetwork::*)()>(
+           &MobAdsNetwork::LoadInterstitial)>,
        &engine::detail::call_member_with<static_cast<void (MobAdsNetwork::*)(int)>(
            &MobAdsNetwork::LoadInterstitial)>},
       ENGINE_OP(MobAdsNetwork, ShowInterstitial),
@@ -90,11 +91,13 @@ void MobAdsNetwork::InitializeAds() {
   if (initialized) return;
   engine::Engine& e = engine();
   if (e.services().network_reachable()) {
-    if (e.prefs().has_key("ConsentSet")) sdk().set_partner_consent(e.prefs().get_int("ConsentSet") == 1);
+    if (e.prefs().has_key("ConsentSet"))
+      sdk().set_partner_consent(e.prefs().get_int("ConsentSet") == 1);
     // The completion may come after this manager has gone (the end of the run).
-    sdk().initialize([&e, self = this, order = creation_order()](const engine::ads::InitializationStatus&) {
-      if (e.is_live(self, order)) self->InitializationComplete();
-    });
+    sdk().initialize(
+        [&e, self = this, order = creation_order()](const engine::ads::InitializationStatus&) {
+          if (e.is_live(self, order)) self->InitializationComplete();
+        });
     sdk().set_ios_app_pause_on_background(true);
     return;
   }
@@ -134,7 +137,8 @@ engine::ads::AdRequest MobAdsNetwork::CreateAdRequest() {
 
 void MobAdsNetwork::loadBanner() {
   if (bannerView) bannerView->destroy();
-  bannerView = sdk().create_banner(BannerID, engine::ads::AdSize::SmartBanner, engine::ads::AdPosition::Top);
+  bannerView =
+      sdk().create_banner(BannerID, engine::ads::AdSize::SmartBanner, engine::ads::AdPosition::Top);
   bannerView->on_ad_loaded.attach(*this, &MobAdsNetwork::HandleAdLoaded);
   bannerView->on_ad_failed_to_load.attach(*this, &MobAdsNetwork::HandleAdFailedToLoad);
   bannerView->on_ad_opening.attach(*this, &MobAdsNetwork::HandleAdOpened);
@@ -205,7 +209,8 @@ void MobAdsNetwork::LoadInterstitial(int id) {
   interstitial->on_ad_failed_to_load.attach(*this, &MobAdsNetwork::HandleInterstitialFailedToLoad);
   interstitial->on_ad_opening.attach(*this, &MobAdsNetwork::HandleInterstitialOpened);
   interstitial->on_ad_closed.attach(*this, &MobAdsNetwork::HandleInterstitialClosed);
-  interstitial->on_ad_leaving_application.attach(*this, &MobAdsNetwork::HandleInterstitialLeftApplication);
+  interstitial->on_ad_leaving_application.attach(*this,
+                                                 &MobAdsNetwork::HandleInterstitialLeftApplication);
   interstitial->load(CreateAdRequest());
 }
 
@@ -215,7 +220,8 @@ void MobAdsNetwork::LoadInterstitial() {
     return;
   }
   ++interstitialCounter;
-  if (interstitialCounter < 0 || static_cast<std::size_t>(interstitialCounter) >= InterstitialIds.size()) {
+  if (interstitialCounter < 0 ||
+      static_cast<std::size_t>(interstitialCounter) >= InterstitialIds.size()) {
     interstitialCounter = 0;
   }
   LoadInterstitial(interstitialCounter);
@@ -245,7 +251,8 @@ void MobAdsNetwork::HandleInterstitialLoaded(Ad&, const AdEventArgs&) {
 }
 
 void MobAdsNetwork::HandleInterstitialFailedToLoad(Ad&, const AdErrorEventArgs& args) {
-  engine().log().info("HandleInterstitialFailedToLoad event received with message: " + args.message);
+  engine().log().info("HandleInterstitialFailedToLoad event received with message: " +
+                      args.message);
   if (interstitial) detach_interstitial(*this, *interstitial);
 }
 

@@ -83,8 +83,8 @@ class MobAdsNetwork : public engine::Component {
   void CreateAndLoadRewardedAd();
   /// Keeps the two actions for the offer; shows `permissionPopup` when an ad is ready, else
   /// `CheckInternet` and runs `Fail`. Either popup may be null (not shown).
-  void ShowRewardedAd(engine::Action Success, engine::Action Fail, engine::GameObject* CheckInternet,
-                      engine::GameObject* permissionPopup);
+  void ShowRewardedAd(engine::Action Success, engine::Action Fail,
+                      engine::GameObject* CheckInternet, engine::GameObject* permissionPopup);
   void ShowRewardedVideo();
   void ShowRewardedVideoSelection();
   void RemoveRewardedEvents();

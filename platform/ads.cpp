@@ -6,9 +6,12 @@ namespace engine::ads {
 
 std::string_view format_name(AdFormat format) {
   switch (format) {
-    case AdFormat::Banner: return "banner";
-    case AdFormat::Interstitial: return "interstitial";
-    case AdFormat::Rewarded: return "rewarded";
+    case AdFormat::Banner:
+      return "banner";
+    case AdFormat::Interstitial:
+      return "interstitial";
+    case AdFormat::Rewarded:
+      return "rewarded";
   }
   return "unknown";
 }
@@ -22,13 +25,20 @@ std::optional<AdFormat> parse_format(std::string_view name) {
 
 std::string_view state_name(AdState state) {
   switch (state) {
-    case AdState::Created: return "created";
-    case AdState::Loading: return "loading";
-    case AdState::Loaded: return "loaded";
-    case AdState::Failed: return "failed";
-    case AdState::Showing: return "showing";
-    case AdState::Closed: return "closed";
-    case AdState::Destroyed: return "destroyed";
+    case AdState::Created:
+      return "created";
+    case AdState::Loading:
+      return "loading";
+    case AdState::Loaded:
+      return "loaded";
+    case AdState::Failed:
+      return "failed";
+    case AdState::Showing:
+      return "showing";
+    case AdState::Closed:
+      return "closed";
+    case AdState::Destroyed:
+      return "destroyed";
   }
   return "unknown";
 }
@@ -126,7 +136,8 @@ void AdsSdk::initialize(std::function<void(const InitializationStatus&)> done) {
 
 std::shared_ptr<BannerView> AdsSdk::create_banner(std::string unit_id, AdSize size,
                                                   AdPosition position) {
-  std::shared_ptr<BannerView> ad(new BannerView(*this, std::move(unit_id), size, position, next_serial_++));
+  std::shared_ptr<BannerView> ad(
+      new BannerView(*this, std::move(unit_id), size, position, next_serial_++));
   std::erase_if(made_, [](const auto& w) { return w.expired(); });
   made_.push_back(ad);
   return ad;
@@ -162,7 +173,8 @@ void AdsSdk::keep(const std::shared_ptr<Ad>& ad) {
 
 void AdsSdk::post(std::string what, std::function<void()> call) {
   int copies = deliver_twice ? 2 : 1;
-  for (int k = 0; k < copies; ++k) queue_.push_back({now_ + callback_delay, next_seq_++, what, call});
+  for (int k = 0; k < copies; ++k)
+    queue_.push_back({now_ + callback_delay, next_seq_++, what, call});
 }
 
 void AdsSdk::post_event(Ad& ad, std::string what, std::function<void(Ad&)> raise) {

@@ -246,7 +246,8 @@ struct AdRecord {
   AdFormat format;
   std::string unit_id;
   std::uint64_t serial;
-  std::string what;  // "load", "loaded", "failed", "shown", "closed", "reward", "destroyed", "show failed"
+  std::string
+      what;  // "load", "loaded", "failed", "shown", "closed", "reward", "destroyed", "show failed"
 };
 
 class AdsSdk {

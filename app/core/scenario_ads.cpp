@@ -12,7 +12,8 @@ namespace {
 using engine::ads::AdFormat;
 
 AdFormat format_arg(Step& s) {
-  std::string name = s.choice("banner, interstitial or rewarded", {"banner", "interstitial", "rewarded"});
+  std::string name =
+      s.choice("banner, interstitial or rewarded", {"banner", "interstitial", "rewarded"});
   return *engine::ads::parse_format(name);
 }
 
@@ -41,7 +42,8 @@ void cmd_ads_loadtime(Step& s) {
   double seconds = engine::ads::AdsScript::kNever;
   if (!s.accept("never")) {
     seconds = s.number("real seconds or never");
-    if (seconds < 0 || seconds > kMaxSeconds) s.malformed("ads loadtime: seconds must be 0 or more");
+    if (seconds < 0 || seconds > kMaxSeconds)
+      s.malformed("ads loadtime: seconds must be 0 or more");
   }
   s.end();
   if (s.checking()) return;
@@ -127,8 +129,9 @@ std::string request_text(const engine::ads::AdRequest& r) {
 }
 
 Value read_ads(Step& s) {
-  std::string what = s.choice("requests, request, count, shown, showing, banner, partner or inits",
-                              {"requests", "request", "count", "shown", "showing", "banner", "partner", "inits"});
+  std::string what =
+      s.choice("requests, request, count, shown, showing, banner, partner or inits",
+               {"requests", "request", "count", "shown", "showing", "banner", "partner", "inits"});
   if (what == "requests" || what == "inits") {
     if (s.checking()) return kind_only(Value::Kind::Number);
     const auto& ads = sdk(s);
@@ -151,8 +154,9 @@ Value read_ads(Step& s) {
   }
   if (what == "count") {
     AdFormat f = format_arg(s);
-    std::string event = s.choice("load, loaded, failed, shown, closed, reward, destroyed or showfailed",
-                                 {"load", "loaded", "failed", "shown", "closed", "reward", "destroyed", "showfailed"});
+    std::string event = s.choice(
+        "load, loaded, failed, shown, closed, reward, destroyed or showfailed",
+        {"load", "loaded", "failed", "shown", "closed", "reward", "destroyed", "showfailed"});
     std::string unit;
     const Token* t = s.peek();
     if (t && t->kind == Token::Kind::Text) unit = s.name("an ad unit identifier");

@@ -16,7 +16,8 @@ void rect(DrawList& list, Rect r, engine::Color fill, engine::Color outline = {0
   DrawCommand& c = list.add(DrawKind::Polygon, Layer::Overlay, nullptr);
   c.fill = fill;
   c.outline = outline;
-  c.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h}, Point{r.x, r.y + r.h}};
+  c.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h},
+              Point{r.x, r.y + r.h}};
   c.count = 4;
 }
 
@@ -53,20 +54,23 @@ void add_ad_standins(const engine::ads::AdsSdk& sdk, DrawList& list) {
     const float bh = banner_height(list.height());
     const float top = banner->position() == engine::ads::AdPosition::Top ? 0 : h - bh;
     rect(list, {0, top, w, bh}, {0.95f, 0.95f, 0.85f, 0.9f}, {0.3f, 0.3f, 0.3f, 1});
-    text(list, {w / 2, top + bh / 2}, bh * 0.45f, "Ad  -  " + banner->unit_id(), {0.15f, 0.15f, 0.15f, 1});
+    text(list, {w / 2, top + bh / 2}, bh * 0.45f, "Ad  -  " + banner->unit_id(),
+         {0.15f, 0.15f, 0.15f, 1});
   }
   const auto format = fullscreen_ad(sdk);
   if (!format) return;
   const engine::ads::Ad* ad = sdk.showing(*format);
   const bool rewarded = *format == AdFormat::Rewarded;
-  rect(list, {0, 0, w, h}, rewarded ? engine::Color{0.05f, 0.08f, 0.2f, 1} : engine::Color{0.12f, 0.05f, 0.12f, 1});
+  rect(list, {0, 0, w, h},
+       rewarded ? engine::Color{0.05f, 0.08f, 0.2f, 1} : engine::Color{0.12f, 0.05f, 0.12f, 1});
   text(list, {w / 2, h * 0.4f}, h * 0.07f, rewarded ? "Rewarded video" : "Advertisement", kWhite);
   text(list, {w / 2, h * 0.5f}, h * 0.035f, ad->unit_id(), kGrey);
   if (rewarded) {
     const auto& video = static_cast<const engine::ads::RewardedAd&>(*ad);
     std::string line = video.reward_earned()
                            ? std::string("Reward earned - close to go back")
-                           : "Reward in " + std::to_string(static_cast<int>(std::ceil(video.video_left()))) +
+                           : "Reward in " +
+                                 std::to_string(static_cast<int>(std::ceil(video.video_left()))) +
                                  " s  (closing now gives no reward)";
     text(list, {w / 2, h * 0.62f}, h * 0.045f, line, kWhite);
   }

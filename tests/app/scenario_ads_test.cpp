@@ -71,7 +71,8 @@ TEST(ScenarioAds, RefusedLines) {
        "showfailed, got \"earned\""},
       {"load 0\nads close interstitial", app::ScenarioStatus::Failed,
        "t.scn:2: ads close interstitial: no interstitial ad is showing"},
-      {"load 0\nads earn", app::ScenarioStatus::Failed, "t.scn:2: ads earn: no rewarded ad is showing"},
+      {"load 0\nads earn", app::ScenarioStatus::Failed,
+       "t.scn:2: ads earn: no rewarded ad is showing"},
       {"load 0\nprint ads request last", app::ScenarioStatus::Failed,
        "t.scn:2: print ads request last: no ad request has been built"},
   };

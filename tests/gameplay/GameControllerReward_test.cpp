@@ -47,8 +47,8 @@ TEST_F(RewardOfferTest, ButtonShowsOnlyInTheLastThirtySecondsOfTheLastMinute) {
     bool complete;
     bool expected;
   };
-  const Case cases[] = {{0, 31, false, false}, {0, 29, false, true}, {1, 10, false, false},
-                        {0, 29, true, false}};
+  const Case cases[] = {
+      {0, 31, false, false}, {0, 29, false, true}, {1, 10, false, false}, {0, 29, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.minutes) + ":" + std::to_string(c.seconds));
     clock(c.minutes, c.seconds);

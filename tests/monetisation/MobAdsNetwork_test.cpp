@@ -1,6 +1,8 @@
 // The ad manager over the ads SDK stand-in: start-up with the consent gate and the offline
 // retry, the banner wish, the interstitial rotation and the rewarded offer.
 
+#include "monetisation/MobAdsNetwork.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "monetisation/MobAdsNetwork.hpp"
 #include "platform/engine.hpp"
 #include "platform/services.hpp"
 

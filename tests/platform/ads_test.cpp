@@ -2,6 +2,8 @@
 // rewarded run, handlers attached and detached like C# events, and every callback handed
 // out by the frame loop on the main thread. Also the Action that ads call back through.
 
+#include "platform/ads.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/action.hpp"
-#include "platform/ads.hpp"
 #include "platform/engine.hpp"
 #include "platform/services.hpp"
 
@@ -57,7 +58,9 @@ class AdsSdkTest : public ::testing::Test {
     ad->on_ad_failed_to_show.attach(l, &Listener::show_fail);
     return ad;
   }
-  engine::ads::AdRequest request() { return engine::ads::AdRequestBuilder(sdk).add_keyword("game").build(); }
+  engine::ads::AdRequest request() {
+    return engine::ads::AdRequestBuilder(sdk).add_keyword("game").build();
+  }
 };
 
 TEST_F(AdsSdkTest, LoadTakesItsTimeAndReportsOnlyFromTheFrameLoop) {
@@ -179,7 +182,7 @@ TEST_F(AdsSdkTest, RewardedFailsToShowAsScripted) {
 TEST_F(AdsSdkTest, HandlersDetachLikeEventsAndAreReadAtDelivery) {
   auto ad = sdk.create_interstitial("A");
   attach(*ad);
-  ad->on_ad_loaded.attach(l, &Listener::loaded);  // twice: reported twice
+  ad->on_ad_loaded.attach(l, &Listener::loaded);   // twice: reported twice
   ad->on_ad_closed.detach(l, &Listener::opening);  // not attached that way: nothing
   EXPECT_EQ(ad->on_ad_closed.handler_count(), 1u);
   ad->load(request());

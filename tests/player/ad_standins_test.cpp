@@ -2,13 +2,14 @@
 // and the full-screen interstitial and rewarded video that take every press until closed.
 // With FARMCART_SCREENSHOT_DIR set, the screens are also written there as PNGs.
 
+#include "app/player/ad_standins.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "app/player/ad_standins.hpp"
 #include "app/player/painter.hpp"
 #include "app/player/png.hpp"
 #include "app/player/session.hpp"
@@ -52,7 +53,8 @@ class AdScreens : public ::testing::Test {
     ASSERT_TRUE(canvas.ok()) << canvas.error();
     canvas.paint(look());
     std::string error;
-    EXPECT_TRUE(player::write_png(canvas.image(), std::string(dir) + "/" + name + ".png", error)) << error;
+    EXPECT_TRUE(player::write_png(canvas.image(), std::string(dir) + "/" + name + ".png", error))
+        << error;
   }
   void press(const char* name) {
     const auto& all = game().objects_named(name);
