@@ -88,6 +88,7 @@ void MobAdsNetwork::on_destroy() {
 }
 
 void MobAdsNetwork::InitializeAds() {
+  ++initialize_requests_;
   if (initialized) return;
   engine::Engine& e = engine();
   if (e.services().network_reachable()) {
@@ -148,6 +149,11 @@ void MobAdsNetwork::loadBanner() {
 }
 
 void MobAdsNetwork::showBanner() {
+  ++banner_requests_;
+  ApplyShow();
+}
+
+void MobAdsNetwork::ApplyShow() {
   statusOfBanner = BannerStatus::Show;
   if (!bannerView) {
     loadBanner();
@@ -156,17 +162,20 @@ void MobAdsNetwork::showBanner() {
   if (initialized) bannerView->show();
 }
 
-void MobAdsNetwork::HideBanner() {
+void MobAdsNetwork::HideBanner() { ApplyHide(); }
+
+void MobAdsNetwork::ApplyHide() {
   statusOfBanner = BannerStatus::Hide;
   if (initialized && bannerView) bannerView->hide();
 }
 
 void MobAdsNetwork::HandleAdLoaded(Ad&, const AdEventArgs&) {
   engine().log().info("HandleAdLoaded event received");
+  // The same steps as HideBanner and showBanner; only callers' requests are counted.
   if (statusOfBanner == BannerStatus::Hide) {
-    HideBanner();
+    ApplyHide();
   } else {
-    showBanner();
+    ApplyShow();
   }
 }
 

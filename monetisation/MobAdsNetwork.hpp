@@ -99,13 +99,20 @@ class MobAdsNetwork : public engine::Component {
 
   /// ShowInterstitial calls so far (what the game asked for, shown or not).
   int interstitial_requests() const { return interstitial_requests_; }
+  /// InitializeAds and showBanner calls so far.
+  int initialize_requests() const { return initialize_requests_; }
+  int banner_requests() const { return banner_requests_; }
   /// Drops the class-wide slots and the instance (tests, a fresh engine).
   static void reset_class_state();
 
  private:
   engine::Routine InitializeWithTimeDelayRoutine();
   void InitializationComplete();
+  void ApplyShow();
+  void ApplyHide();
   engine::ads::AdsSdk& sdk();
   int interstitial_requests_ = 0;
+  int initialize_requests_ = 0;
+  int banner_requests_ = 0;
   std::uint64_t rewarded_serial_ = 0;  // the ad whose reward last ran
 };

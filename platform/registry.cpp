@@ -9,6 +9,7 @@
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/input_field.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene_file.hpp"
@@ -711,6 +712,13 @@ void describe_slider(Fields<Slider>& f) {
 
 }  // namespace
 
+void describe_input_field(Fields<InputField>& f) {
+  f.field("text", &InputField::text)
+      .field("textComponent", &InputField::textComponent)
+      .field("placeholder", &InputField::placeholder)
+      .field("characterLimit", &InputField::characterLimit);
+}
+
 void register_platform_components(ComponentRegistry& registry) {
   registry.add<Button>("Button", &describe_button);
   registry.add<TextLabel>("TextLabel", &describe_text_label);
@@ -731,6 +739,7 @@ void register_platform_components(ComponentRegistry& registry) {
   registry.add<AudioMixer>("AudioMixer", &describe_audio_mixer);
   registry.add<Toggle>("Toggle", &describe_toggle);
   registry.add<Slider>("Slider", &describe_slider);
+  registry.add<InputField>("InputField", &describe_input_field);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "frontend/MainMenu.hpp"
 #include "frontend/LockInApps.hpp"
 #include "frontend/SelectionScene.hpp"
+#include "frontend/textfield.hpp"
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
@@ -11,6 +12,7 @@
 #include "monetisation/MobAdsNetwork.hpp"
 #include "monetisation/AdsCallingScript.hpp"
 #include "frontend/ConcentAndPolicy.hpp"
+#include "monetisation/ReportEvents.hpp"
 #include "triggers/ArrowHandler.hpp"
 #include "triggers/CapsuleManController.hpp"
 #include "triggers/CapsuleManController1.hpp"
@@ -56,6 +58,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<lives>("lives");
   registry.add<SelectionScene>("SelectionScene");
   registry.add<LockInApps>("LockInApps");
+  registry.add<textfield>("textfield");
+  registry.add<ReportEvents>("ReportEvents");
 }
 
 void register_game_state(engine::StateTable& table) {

@@ -39,6 +39,7 @@ const std::vector<Command>& all_commands() {
       game_commands(),
       ads_commands(),
       touch_commands(),
+      frontend_commands(),
       kReporting,
   });
   return rows;
@@ -47,6 +48,7 @@ const std::vector<Command>& all_commands() {
 const std::vector<Probe>& all_probes() {
   static const std::vector<Probe> rows = join<Probe>({
       game_probes(),
+      frontend_probes(),
       ads_probes(),
   });
   return rows;
@@ -56,6 +58,7 @@ const std::vector<Check>& all_checks() {
   static const std::vector<Check> rows = join<Check>({
       game_checks(),
       log_line_checks(),
+      frontend_checks(),
   });
   return rows;
 }

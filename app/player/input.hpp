@@ -20,6 +20,7 @@ namespace engine {
 class Button;
 class Engine;
 class GameObject;
+class InputField;
 }  // namespace engine
 
 namespace player {
@@ -70,6 +71,15 @@ class Input {
 
   /// True once after the back key went down.
   bool take_back();
+  /// True while the back key is held down (the game checks the held state every frame).
+  bool back_held() const { return keys_down_[static_cast<std::size_t>(Key::Escape)]; }
+
+  /// Typed text (UTF-8) for the text field in view: the first shown input field of the
+  /// scene. Characters the field refuses, or that `can_show` says the font lacks, are
+  /// dropped. Returns the characters taken.
+  std::size_t text(std::string_view utf8, bool (*can_show)(char32_t, void*) = nullptr, void* context = nullptr);
+  /// Backspace in the text field in view.
+  void erase();
   /// Buttons held now (keys and pointers).
   std::size_t held() const { return held_.size(); }
 
@@ -90,6 +100,8 @@ class Input {
   };
   void send(engine::GameObject& object, engine::PointerPhase phase, std::int64_t id, Point at);
 
+  engine::InputField* field_in_view() const;
+
   engine::Engine* engine_ = nullptr;
   std::vector<Held> held_;
   std::vector<Grab> grabs_;
@@ -98,11 +110,13 @@ class Input {
   bool back_ = false;
 };
 
-/// One recorded key event: `seconds` after the start, `key` went down or up.
+/// One recorded key event: `seconds` after the start, `key` went down or up; or, when
+/// `text` is not empty, that text was typed.
 struct KeyEvent {
   double seconds = 0;
   Key key = Key::Up;
   bool down = true;
+  std::string text;
 };
 
 /// Plays recorded key events on the game's clock (seconds since its start).
@@ -121,7 +135,8 @@ class KeyReplay {
   std::size_t next_ = 0;
 };
 
-/// A recorded key sequence, one event a line: `SECONDS down|up KEY` ('#' starts a comment).
+/// A recorded key sequence, one event a line: `SECONDS down|up KEY`, or `SECONDS text WORDS`
+/// (the rest of the line is typed, single spaces kept) ('#' starts a comment).
 /// Events must be in time order.
 std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std::string& error);
 /// Reads a file of recorded key events; nullopt with `error` (naming the file) when it cannot.

@@ -35,6 +35,8 @@ class Painter {
   /// Clears the target and draws every command of `list`.
   void paint(const DrawList& list);
   bool has_font() const { return font_ok_; }
+  /// True when the font has a glyph for `c` (always true without a font: texts are bars then).
+  bool has_glyph(char32_t c);
   /// Texts kept as textures (each drawn recently).
   std::size_t cached_texts() const { return texts_.size(); }
 

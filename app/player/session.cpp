@@ -41,6 +41,7 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
   std::unique_ptr<Session> session(new Session());
   session->engine_ = std::move(engine);
   engine::Engine& eng = *session->engine_;
+  if (!options.analytics_path.empty()) eng.services().analytics.set_file(options.analytics_path);
   Input* input = &session->input_;
   input->attach(eng);
   eng.add_scene_unload_listener([input](const engine::SceneInfo&) { input->scene_unloaded(); });
@@ -65,6 +66,8 @@ Session::~Session() {
 void Session::frame(float real_seconds) {
   if (!(real_seconds >= 0)) real_seconds = 0;
   played_ += static_cast<double>(real_seconds);
+  // The game reads the back key's held state during the frame.
+  engine_->services().back_key = input_.back_held();
   engine_->step(real_seconds);
 }
 

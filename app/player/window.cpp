@@ -140,6 +140,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
   SDL_GetRendererOutputSize(renderer.get(), &out_w, &out_h);
   session.draw(out_w, out_h);
 
+  SDL_StartTextInput();  // typed text reaches the name field; keys still come as keys
   FrameStats stats;
   Uint64 last = SDL_GetPerformanceCounter();
   const Uint64 started = last;
@@ -162,8 +163,21 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) session.input().release_all();
           break;
+        case SDL_TEXTINPUT: {
+          const std::size_t taken = session.input().text(
+              ev.text.text, [](char32_t c, void* p) { return static_cast<Painter*>(p)->has_glyph(c); }, &painter);
+          if (taken > 0 && record) {
+            KeyEvent typed{session.played(), Key::Up, true, ev.text.text};
+            record << format_key_event(typed) << '\n';
+          }
+          break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+          if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_BACKSPACE) {
+            session.input().erase();
+            break;
+          }
           if (ev.key.repeat) break;
           auto key = key_of(ev.key.keysym.sym);
           if (!key) break;
@@ -215,8 +229,8 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
       }
     }
     replay.deliver(session.played(), session.input(), seen);
-    // Nothing in the game answers the back key yet; unanswered, it leaves the game.
-    if (session.input().take_back()) running = false;
+    // The game reads the back key's held state itself (the main menu's quit panel).
+    session.input().take_back();
 
     // 2. The frame, on the real time since the last one (the engine clamps a stall).
     const Uint64 now = SDL_GetPerformanceCounter();

@@ -42,9 +42,9 @@ TEST(ScenarioAds, ProbePrintsWhatTheSdkWasAskedAndDid) {
       "print ads showing interstitial\n");
   EXPECT_EQ(r.result.status, app::ScenarioStatus::Passed) << r.out;
   EXPECT_EQ(r.out,
-            "ads inits = 1\n"
+            "ads inits = 2\n"  // the consent panel and the menu
             "ads partner = \"false\"\n"
-            "ads requests = 3\n"
+            "ads requests = 6\n"
             "ads request 2 = \"keywords: game; extras: npa=1\"\n"
             "ads count banner failed = 1\n"
             "ads count interstitial loaded \"ca-app-pub-3940256099942544/1033173712\" = 1\n"

@@ -375,7 +375,7 @@ const Refusal kMalformedLines[] = {
      "t.scn:1: print listener: expected paused or volume, got \"loudness\""},
     {"print colour \"OK\"", kMalformed,
      "t.scn:1: print: expected one of state, active, visible, marker, position, rotation, scale, label, clip, pref, "
-     "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, "
+     "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, analytics, "
      "ads, got \"colour\""},
     {"assert position \"Cart\" == 3", kMalformed,
      "t.scn:1: assert position: takes (x, y, z) and an optional tolerance"},
