@@ -54,7 +54,8 @@ void GameController::describe(engine::Fields<GameController>& f) {
       .field("PermissionForAd", &GameController::PermissionForAd)
       .field("youAreRewarded", &GameController::youAreRewarded)
       .field("WatchVideoBtn", &GameController::WatchVideoBtn)
-      .field("IsRewardedBtn", &GameController::IsRewardedBtn);
+      .field("IsRewardedBtn", &GameController::IsRewardedBtn)
+      .field("freeDriveObjects", &GameController::freeDriveObjects);
 }
 
 engine::OperationTable GameController::operations() const {

@@ -66,6 +66,8 @@ class GameController : public engine::Component {
   engine::GameObject* youAreRewarded = nullptr;
   engine::GameObject* WatchVideoBtn = nullptr;
   bool IsRewardedBtn = false;
+  // Shown when free drive starts: the farmyard with the farmer on foot and his joystick.
+  std::vector<engine::GameObject*> freeDriveObjects;
 
   static void describe(engine::Fields<GameController>& f);
   engine::OperationTable operations() const override;
@@ -141,4 +143,6 @@ class GameController : public engine::Component {
   engine::Routine DialogTimerRoutine();
   engine::Routine Second_AnimationRoutine();
   void handOverToCart1();
+  // The level this scene completed has been counted: a second Next before the load is not.
+  bool levelAdvanced_ = false;
 };

@@ -10,6 +10,17 @@
 
 namespace engine {
 
+namespace {
+
+// A scene name in quotes with the scene files' escapes: a newline in it keeps a line whole.
+std::string quoted_name(std::string_view name) {
+  std::string out;
+  field_io::write(out, std::string(name));
+  return out;
+}
+
+}  // namespace
+
 std::vector<GameObject*> Scene::roots() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_) {
@@ -646,13 +657,14 @@ void Engine::step(float unscaled_dt) {
       perform_load(copy, index);
     } else {
       log_.error("scene: no scene " + (pending_name_.empty() ? std::to_string(pending_index_)
-                                                             : "\"" + pending_name_ + "\"") +
+                                                             : quoted_name(pending_name_)) +
                  " in the build list");
     }
   }
 }
 
 // ---- scenes --------------------------------------------------------------------------------
+
 
 const SceneBuildEntry* Engine::entry_by_name(std::string_view name, int& index) const {
   for (std::size_t i = 0; i < build_list_.size(); ++i) {
@@ -689,7 +701,7 @@ bool Engine::load_scene_now(std::string_view name) {
   int index = -1;
   const SceneBuildEntry* entry = entry_by_name(name, index);
   if (!entry) {
-    log_.error("scene: no scene \"" + std::string(name) + "\" in the build list");
+    log_.error("scene: no scene " + quoted_name(name) + " in the build list");
     return false;
   }
   SceneBuildEntry copy = *entry;
@@ -727,7 +739,7 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   std::string error;
   auto build = preparer_(entry, error);
   if (!build) {
-    log_.error("scene: refused \"" + entry.name + "\": " + error);
+    log_.error("scene: refused " + quoted_name(entry.name) + ": " + error);
     return false;
   }
   unload_scene(*active_);
@@ -741,7 +753,7 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   try {
     build(*this);
   } catch (const std::exception& e) {
-    log_.error("scene: building \"" + entry.name + "\" failed: " + e.what());
+    log_.error("scene: building " + quoted_name(entry.name) + " failed: " + e.what());
   }
   end_scene_build();
   SceneInfo info = active_->info_;

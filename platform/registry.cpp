@@ -172,6 +172,13 @@ bool read(const SceneValue& v, ReferenceResolver&, Vec3& out, std::string& error
 bool read(const SceneValue& v, ReferenceResolver&, Color& out, std::string& error) {
   float f[4] = {1, 1, 1, 1};
   if (!numbers(v, f, 3, 4, "(r, g, b) or (r, g, b, a)", error)) return false;
+  for (std::size_t i = 0; i < v.items.size(); ++i) {
+    if (!(f[i] >= 0 && f[i] <= 1)) {
+      error = "in (r, g, b) or (r, g, b, a), value " + std::to_string(i + 1) + ": " +
+              v.items[i].text + " is outside 0 to 1";
+      return false;
+    }
+  }
   out = {f[0], f[1], f[2], f[3]};
   return true;
 }
@@ -609,7 +616,9 @@ void describe_path_follower(Fields<PathFollower>& f) {
       .field("face_direction", &PathFollower::face_direction);
 }
 
-void describe_joystick(Fields<Joystick>& f) { f.field("position", &Joystick::position); }
+void describe_joystick(Fields<Joystick>& f) {
+  f.field("position", &Joystick::position).field("radius", &Joystick::radius);
+}
 
 void describe_target_markers(Fields<TargetMarkers>& f) {
   f.field("targets", &TargetMarkers::targets).field("hidden", &TargetMarkers::hidden);

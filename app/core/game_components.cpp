@@ -2,6 +2,7 @@
 
 #include "frontend/BgSoundController.hpp"
 #include "frontend/MainMenu.hpp"
+#include "frontend/RateUs.hpp"
 #include "frontend/LockInApps.hpp"
 #include "frontend/SelectionScene.hpp"
 #include "frontend/textfield.hpp"
@@ -60,6 +61,7 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<LockInApps>("LockInApps");
   registry.add<textfield>("textfield");
   registry.add<ReportEvents>("ReportEvents");
+  registry.add<RateUs>("RateUs");
 }
 
 void register_game_state(engine::StateTable& table) {
@@ -86,12 +88,12 @@ void register_game_state(engine::StateTable& table) {
   table.add("GameManager.time", &gm.time);
   table.add("GameManager.check", &gm.check);
   table.add("GameManager.i_AcceleratorValue", &gm.i_AcceleratorValue);
-  table.add("GameManager.i_CurrentLevel", &gm.i_CurrentLevel);
-  table.add("GameManager.i_GameMode", &gm.i_GameMode);
+  table.add("GameManager.i_CurrentLevel", &gm.i_CurrentLevel, {1, 10});
+  table.add("GameManager.i_GameMode", &gm.i_GameMode, {1, 2});
   table.add("GameManager.ARROW", &gm.ARROW);
   table.add("GameManager.f_Munites", &gm.f_Munites);
-  table.add("GameManager.f_Seconds", &gm.f_Seconds);
-  table.add("GameManager.f_Miliseconds", &gm.f_Miliseconds);
+  table.add("GameManager.f_Seconds", &gm.f_Seconds, {0, 59});
+  table.add("GameManager.f_Miliseconds", &gm.f_Miliseconds, {0, 100});
   table.add("GameManager.f_Second", &gm.f_Second);
   table.add("GameManager.health", &gm.health);
   table.add("GameManager.i", &gm.i);
@@ -170,6 +172,7 @@ void register_game_state(engine::StateTable& table) {
   table.add("stoponcolider.crashed", &stoponcolider::crashed);
   table.add("stoponcolider.speedup", &stoponcolider::speedup);
   table.add("lives.live", &lives::live);
+  table.add("RateUs.RateUsCount", &RateUs::RateUsCount);
 }
 
 void connect_game_state(engine::Engine& engine) {

@@ -266,7 +266,7 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
 
 std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, std::string& error) {
   std::string text;
-  engine::IoStatus status = engine::PosixFileSystem::instance().read_file(path, text, 16u << 20);
+  engine::IoStatus status = engine::read_text_file(path, text);
   if (!status.ok()) {
     error = status.message;
     return std::nullopt;

@@ -87,8 +87,9 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       auto x = value.find('x');
       if (x == std::string_view::npos || !parse_whole(value.substr(0, x), o.width) ||
           !parse_whole(value.substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
-          o.width > 8192 || o.height > 8192) {
-        return bad("expected WIDTHxHEIGHT, each 64 to 8192, like 1280x720");
+          o.width > kMaxScreenSide || o.height > kMaxScreenSide) {
+        return bad("expected WIDTHxHEIGHT, each 64 to " + std::to_string(kMaxScreenSide) +
+                   ", like 1280x720");
       }
     } else if (arg == "--screenshot") {
       if (!take("an output file")) return std::nullopt;
