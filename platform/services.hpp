@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads.hpp"
 #include "platform/analytics.hpp"
 #include "platform/audio.hpp"
 
@@ -53,6 +54,8 @@ class Services {
   void quit() { quit_requested = true; }
 
   Analytics analytics;
+  /// The mobile ads SDK; the frame loop runs it and hands out its callbacks.
+  ads::AdsSdk ads{[this] { return network_reachable(); }};
   std::vector<std::string> opened_links;
   int vibrations = 0;
   bool quit_requested = false;

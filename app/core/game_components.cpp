@@ -25,6 +25,8 @@
 #include "gameplay/GameManager.hpp"
 #include "gameplay/TimeHandler.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
+#include "monetisation/AdsCallingScript.hpp"
+#include "frontend/ConcentAndPolicy.hpp"
 #include "monetisation/ReportEvents.hpp"
 #include "triggers/ArrowHandler.hpp"
 #include "triggers/CapsuleManController.hpp"
@@ -60,6 +62,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<BgSoundController>("BgSoundController");
   registry.add<MainMenu>("MainMenu");
   registry.add<MobAdsNetwork>("MobAdsNetwork");
+  registry.add<AdsCallingScript>("AdsCallingScript");
+  registry.add<ConcentAndPolicy>("ConcentAndPolicy");
   registry.add<game1>("game1");
   registry.add<game2>("game2");
   registry.add<game3>("game3");

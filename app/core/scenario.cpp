@@ -36,6 +36,7 @@ std::vector<Row> join(std::initializer_list<std::span<const Row>> groups) {
 const std::vector<Command>& all_commands() {
   static const std::vector<Command> rows = join<Command>({
       game_commands(),
+      ads_commands(),
       touch_commands(),
       frontend_commands(),
       effects_commands(),
@@ -48,6 +49,7 @@ const std::vector<Probe>& all_probes() {
   static const std::vector<Probe> rows = join<Probe>({
       game_probes(),
       frontend_probes(),
+      ads_probes(),
       effects_probes(),
   });
   return rows;

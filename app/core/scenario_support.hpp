@@ -318,6 +318,8 @@ const std::vector<Check>& all_checks();
 std::span<const Command> game_commands();  // scenario_commands.cpp
 std::span<const Probe> game_probes();      // scenario_probes.cpp
 std::span<const Check> game_checks();      // scenario_assert.cpp
+std::span<const Command> ads_commands();   // scenario_ads.cpp
+std::span<const Probe> ads_probes();       // scenario_ads.cpp
 std::span<const Command> effects_commands();  // scenario_effects.cpp
 std::span<const Probe> effects_probes();      // scenario_effects.cpp
 std::span<const Command> touch_commands(); // scenario_touch.cpp

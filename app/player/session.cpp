@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/game_components.hpp"
+#include "app/player/ad_standins.hpp"
 #include "app/core/game_setup.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/engine.hpp"
@@ -93,6 +94,7 @@ const DrawList& Session::draw(int width, int height) {
   engine_->services().screen_width = width;
   engine_->services().screen_height = height;
   builder_.build(*engine_, width, height, screen_);
+  add_ad_standins(engine_->services().ads, screen_);
   return screen_;
 }
 
