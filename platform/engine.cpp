@@ -4,6 +4,7 @@
 
 #include "platform/physics.hpp"
 #include "platform/prefs.hpp"
+#include "platform/render.hpp"
 #include "platform/registry.hpp"
 #include "platform/services.hpp"
 #include "platform/tween.hpp"
@@ -36,10 +37,14 @@ Engine::Engine(EngineConfig config, std::unique_ptr<Prefs> prefs)
       physics_(std::make_unique<Physics>(*this)),
       tweens_(std::make_unique<Tweens>(*this)),
       services_(std::make_unique<Services>()),
+      materials_(std::make_unique<MaterialLibrary>()),
       persistent_(std::make_unique<Scene>()),
       active_(std::make_unique<Scene>()) {
   time_.fixed_delta_time = config.fixed_delta_time;
   current_ = this;
+  services_->ads.set_dispatcher([this](std::string_view, const std::function<void()>& call) {
+    guard(nullptr, "ads callback", call);
+  });
   persistent_->info_.name = "DontDestroyOnLoad";
   active_->info_.name = "Untitled";
 }
@@ -446,6 +451,12 @@ void Engine::call_operation(GameObject& target, std::string_view op, std::string
   }
 }
 
+bool Engine::is_live(const Component* component, std::uint64_t order) const {
+  // Only the address is compared until it is found among the live components.
+  auto it = std::find(components_.begin(), components_.end(), component);
+  return it != components_.end() && !(*it)->destroyed_ && (*it)->order_ == order;
+}
+
 // ---- delayed calls and routines ------------------------------------------------------------
 
 void Engine::invoke(Component& component, const Operation& op, float seconds) {
@@ -626,6 +637,9 @@ void Engine::step(float unscaled_dt) {
   run_updates();
   run_delayed();
   run_routines();
+  // The ads SDK runs in real time (its loads and videos go on while the game is frozen).
+  services_->ads.advance(static_cast<double>(dt));
+  services_->ads.deliver();
   tweens_->step(time_.delta_time);
   flush_destroyed();
   prefs_->save_if_dirty();

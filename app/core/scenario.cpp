@@ -36,8 +36,10 @@ std::vector<Row> join(std::initializer_list<std::span<const Row>> groups) {
 const std::vector<Command>& all_commands() {
   static const std::vector<Command> rows = join<Command>({
       game_commands(),
+      ads_commands(),
       touch_commands(),
       frontend_commands(),
+      effects_commands(),
       kReporting,
   });
   return rows;
@@ -47,6 +49,8 @@ const std::vector<Probe>& all_probes() {
   static const std::vector<Probe> rows = join<Probe>({
       game_probes(),
       frontend_probes(),
+      ads_probes(),
+      effects_probes(),
   });
   return rows;
 }

@@ -389,8 +389,8 @@ const Refusal kMalformedLines[] = {
      "t.scn:1: print listener: expected paused or volume, got \"loudness\""},
     {"print colour \"OK\"", kMalformed,
      "t.scn:1: print: expected one of state, active, visible, marker, position, rotation, scale, label, clip, pref, "
-     "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, analytics, got "
-     "\"colour\""},
+     "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, analytics, "
+     "ads, particles, got \"colour\""},
     {"assert position \"Cart\" == 3", kMalformed,
      "t.scn:1: assert position: takes (x, y, z) and an optional tolerance"},
     {"assert active \"Cart\" yes", kMalformed,
