@@ -9,9 +9,9 @@ engine::Routine BlinkEffect::Blink() {
   for (;;) {
     game_object().require<engine::Sprite>().color = {1, 1, 1, 0};
     time = engine().random().value();
-    co_await engine::wait_seconds(time);
+    co_await engine::wait_seconds(static_cast<double>(time));
     game_object().require<engine::Sprite>().color = {1, 1, 1, 1};
     time = engine().random().value();
-    co_await engine::wait_seconds(time);
+    co_await engine::wait_seconds(static_cast<double>(time));
   }
 }

@@ -323,7 +323,9 @@ void AdsSdk::deliver() {
       ++it;
     }
   }
-  std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+  // The order is total (seq breaks ties), so a plain sort gives what a stable one would; and
+  // libstdc++ 12's stable_sort uses get_temporary_buffer, which clang-19 flags as deprecated.
+  std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
     return a.due < b.due || (a.due == b.due && a.seq < b.seq);
   });
   for (auto& p : due) {
