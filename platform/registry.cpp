@@ -9,6 +9,7 @@
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/map.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene_file.hpp"
@@ -712,6 +713,7 @@ void register_platform_components(ComponentRegistry& registry) {
   registry.add<AudioMixer>("AudioMixer", &describe_audio_mixer);
   registry.add<Toggle>("Toggle", &describe_toggle);
   registry.add<Slider>("Slider", &describe_slider);
+  register_map_components(registry);
 }
 
 }  // namespace engine

@@ -6,7 +6,9 @@
 
 #include "platform/button.hpp"
 #include "platform/collider.hpp"
+#include "app/player/art/world_art.hpp"
 #include "platform/engine.hpp"
+#include "platform/map.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
@@ -18,6 +20,7 @@ namespace player {
 
 using engine::Color;
 using engine::GameObject;
+using engine::Vec2;
 using engine::Vec3;
 
 Rect DrawCommand::bounds() const {
@@ -98,6 +101,9 @@ struct Parts {
   engine::BoxCollider2D* box2d = nullptr;
   engine::TargetMarkers* markers = nullptr;
   engine::ChaseCamera* chase = nullptr;
+  engine::GroundArea* ground = nullptr;
+  engine::RoadLine* road = nullptr;
+  engine::Prop* prop = nullptr;
 };
 
 template <class T>
@@ -114,12 +120,14 @@ Parts parts_of(const GameObject& o) {
     if (c->destroyed()) continue;
     take(c, p.renderer) || take(c, p.sprite) || take(c, p.label) || take(c, p.button) ||
         take(c, p.camera) || take(c, p.box) || take(c, p.sphere) || take(c, p.box2d) ||
-        take(c, p.markers) || take(c, p.chase);
+        take(c, p.markers) || take(c, p.chase) || take(c, p.ground) || take(c, p.road) || take(c, p.prop);
   }
   return p;
 }
 
-bool drawable(const Parts& p) { return p.renderer || p.sprite || p.label || p.button; }
+bool drawable(const Parts& p) {
+  return p.renderer || p.sprite || p.label || p.button || p.ground || p.road || p.prop;
+}
 
 /// The overlay camera whose 2D layer holds `o` (itself or the nearest parent with one).
 const GameObject* overlay_owner(const GameObject& o) {
@@ -157,22 +165,11 @@ Color contrast(Color c) {
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
-struct WorldView {
-  Vec3 centre{};
-  Vec3 right{1, 0, 0};  // screen right, on the ground
-  Vec3 ahead{0, 0, 1};  // screen up, on the ground
-  float scale = 30;     // pixels per world unit
-  float cx = 0, cy = 0;
-
-  Point to_screen(Vec3 w) const {
-    const Vec3 d = w - centre;
-    return {cx + (d.x * right.x + d.z * right.z) * scale, cy - (d.x * ahead.x + d.z * ahead.z) * scale};
-  }
-};
-
 WorldView make_world_view(engine::Engine& engine, const GameObject& cam_object,
                           const engine::Camera& cam, const Parts& parts, int width, int height) {
   WorldView v;
+  v.width = static_cast<float>(width);
+  v.height = static_cast<float>(height);
   v.cx = static_cast<float>(width) / 2;
   v.cy = static_cast<float>(height) / 2;
   v.scale = static_cast<float>(height) / 2 / (cam.view_size > 0 ? cam.view_size : 12.0f);
@@ -229,16 +226,20 @@ void set_rect(DrawCommand& c, Rect r) {
   c.count = 4;
 }
 
+/// The ground rectangle a shape covers: its mesh bounds at the object's scale and heading.
+art::Footprint footprint_of(const GameObject& o, const Parts& p, engine::Shape shape) {
+  const Bounds b = mesh_bounds(p, shape);
+  const Vec3 half = Vec3::scale(o.lossy_scale(), b.half);
+  const engine::Quat rot = o.rotation();
+  return {o.transform_point(b.centre), flat(rot * Vec3::right()) * half.x, flat(rot * Vec3::forward()) * half.z};
+}
+
 void add_world_shape(DrawList& out, Layer layer,
                      const WorldView& v, const GameObject& o, const Parts& p) {
   const engine::Renderer& r = *p.renderer;
-  const Bounds b = mesh_bounds(p, r.shape);
-  const Vec3 scale = o.lossy_scale();
-  const Vec3 half = Vec3::scale(scale, b.half);
-  const Vec3 centre = o.transform_point(b.centre);
-  const engine::Quat rot = o.rotation();
-  const Vec3 ax = flat(rot * Vec3::right()) * half.x;
-  const Vec3 az = flat(rot * Vec3::forward()) * half.z;
+  const art::Footprint f = footprint_of(o, p, r.shape);
+  const Vec3 centre = f.centre, ax = f.ax, az = f.az;
+  const Vec3 half{ax.length(), 0, az.length()};
   const Color color = first_material(r);
 
   switch (r.shape) {
@@ -266,10 +267,8 @@ void add_world_shape(DrawList& out, Layer layer,
       return;
     }
     case engine::Shape::Route: {
-      DrawCommand& c = out.add(DrawKind::Polygon, layer, &o);
-      set_quad(c, v, centre, ax, az, -1, 1, -1, 1);
-      c.fill = color;
-      c.outline = opaque(color);
+      // Checkpoints: a gate the cart drives through.
+      art::paint_gate(out, v, o, f, color);
       return;
     }
     case engine::Shape::Quad: {
@@ -361,6 +360,31 @@ void add_markers(DrawList& out, Layer layer, const WorldView& v,
 
 }  // namespace
 
+const engine::Prop* DrawListBuilder::worn_by(const GameObject& o) const {
+  auto it = std::lower_bound(worn_.begin(), worn_.end(), &o,
+                             [](const Worn& w, const GameObject* key) { return w.object < key; });
+  return it != worn_.end() && it->object == &o ? it->prop : nullptr;
+}
+
+DrawListBuilder::Moving& DrawListBuilder::motion_of(const GameObject& o, std::int64_t frame, float dt) {
+  const Vec3 now = o.position();
+  for (Moving& m : moving_) {
+    if (m.object_id != o.id()) continue;
+    if (m.frame != frame) {
+      const Vec3 d = flat(now - m.last);
+      const float along = d.x * o.forward().x + d.z * o.forward().z;
+      m.rolled += along;
+      m.speed = dt > 0 ? d.length() / dt : 0;
+      if (m.rolled > 1e4f || m.rolled < -1e4f) m.rolled = std::fmod(m.rolled, 100.0f);
+      m.last = now;
+      m.frame = frame;
+    }
+    return m;
+  }
+  moving_.push_back({o.id(), now, 0, 0, frame});
+  return moving_.back();
+}
+
 void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawList& out) {
   out.reset(width, height);
   world_.clear();
@@ -412,6 +436,22 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     fallback->items.clear();
   }
 
+  // Props worn by other objects replace those objects' own shapes.
+  worn_.clear();
+  for (engine::Scene* scene : scenes) {
+    for (const auto& owned : scene->objects()) {
+      const GameObject& o = *owned;
+      if (o.destroyed()) continue;
+      for (const auto& c : o.components()) {
+        auto* prop = dynamic_cast<const engine::Prop*>(c.get());
+        if (prop && !prop->destroyed() && prop->enabled() && prop->on && !prop->on->destroyed()) {
+          worn_.push_back({prop->on, prop});
+        }
+      }
+    }
+  }
+  std::sort(worn_.begin(), worn_.end(), [](const Worn& a, const Worn& b) { return a.object < b.object; });
+
   engine::TargetMarkers* markers = nullptr;
   for (engine::Scene* scene : scenes) {
     for (const auto& owned : scene->objects()) {
@@ -420,7 +460,12 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       const Parts p = parts_of(o);
       if (p.markers && !markers) markers = p.markers;
       if (!drawable(p)) continue;
-      const int order = p.sprite ? p.sprite->sorting_order : p.renderer ? p.renderer->sorting_order : 0;
+      const int order = p.sprite     ? p.sprite->sorting_order
+                        : p.renderer ? p.renderer->sorting_order
+                        : p.ground   ? p.ground->sorting_order
+                        : p.road     ? p.road->sorting_order
+                        : p.prop     ? p.prop->sorting_order
+                                     : 0;
       if (const GameObject* owner = overlay_owner(o)) {
         for (std::size_t i = 0; i < overlays_used_; ++i) {
           OverlayLayer& layer = overlays_[i];
@@ -436,6 +481,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       } else {
         const Vec3 top = o.transform_point({0, 0.5f, 0});
         world_.push_back({&o, order, top.y});
+        if (p.road) world_.push_back({&o, order - 1, top.y, true});
       }
     }
   }
@@ -452,6 +498,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     for (const Item& item : world_) {
       const GameObject& o = *item.object;
       const Parts p = parts_of(o);
+      if (item.verge) {
+        if (p.road->enabled()) art::paint_road(out, view, o, *p.road, art::RoadPass::Verge);
+        continue;
+      }
       const Vec3 s = o.lossy_scale();
       if (p.sprite) {
         if (p.sprite->enabled() && mesh_shown(p)) {
@@ -461,8 +511,32 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           set_quad(c, view, o.position(), ax, az, -1, 1, -1, 1);
           c.fill = p.sprite->color;
         }
+      } else if (const engine::Prop* worn = p.renderer ? worn_by(o) : nullptr) {
+        const art::Footprint f = footprint_of(o, p, p.renderer->shape);
+        art::Motion motion;
+        if (worn->kind == engine::PropKind::Cart || worn->kind == engine::PropKind::Horse) {
+          const Moving& m = motion_of(o, engine.time().frame_count, engine.time().delta_time);
+          motion = {m.rolled, m.speed};
+        }
+        const Color base = worn->color.a > 0 ? worn->color : first_material(*p.renderer);
+        art::paint_prop(out, view, o, worn->kind, f, base, motion, worn->horses);
       } else if (p.renderer && !p.label && p.renderer->enabled()) {
         add_world_shape(out, Layer::World, view, o, p);
+      }
+      if (p.ground && p.ground->enabled()) art::paint_ground(out, view, o, *p.ground);
+      if (p.road && p.road->enabled()) art::paint_road(out, view, o, *p.road, art::RoadPass::Surface);
+      if (p.prop && p.prop->enabled() && !p.prop->on) {
+        art::Footprint f{o.position(), flat(o.rotation() * Vec3::right()), flat(o.rotation() * Vec3::forward())};
+        const Vec3 s2 = o.lossy_scale();
+        const Vec2 size = p.prop->size.x > 0 && p.prop->size.y > 0 ? p.prop->size : Vec2{s2.x, s2.z};
+        f.ax = f.ax * (size.x / 2);
+        f.az = f.az * (size.y / 2);
+        art::Motion motion;
+        if (p.prop->kind == engine::PropKind::Cart || p.prop->kind == engine::PropKind::Horse) {
+          const Moving& m = motion_of(o, engine.time().frame_count, engine.time().delta_time);
+          motion = {m.rolled, m.speed};
+        }
+        art::paint_prop(out, view, o, p.prop->kind, f, p.prop->color, motion, p.prop->horses);
       }
       if (p.label && p.label->enabled() && mesh_shown(p) && s.x != 0 && s.y != 0) {
         const Color tint = p.renderer ? first_material(*p.renderer) : Color{};

@@ -26,6 +26,7 @@
 #include "platform/math.hpp"
 
 namespace engine {
+class Prop;
 class Button;
 class Camera;
 class Engine;
@@ -49,7 +50,7 @@ struct Rect {
 enum class Layer : std::uint8_t { World, Markers, Overlay };
 
 enum class DrawKind : std::uint8_t {
-  Polygon,  ///< A convex polygon, `count` points.
+  Polygon,  ///< A convex polygon, `count` points (up to 8).
   Circle,   ///< `centre` and `radius`.
   Text,     ///< `text` centred on `centre`, each line `text_height` pixels high.
 };
@@ -60,7 +61,7 @@ struct DrawCommand {
   engine::Color fill{};
   /// Drawn round the shape, or round the glyphs of a text; alpha 0 for none.
   engine::Color outline{0, 0, 0, 0};
-  std::array<Point, 4> points{};
+  std::array<Point, 8> points{};
   std::uint8_t count = 0;
   Point centre{};
   float radius = 0;
@@ -133,6 +134,7 @@ class DrawListBuilder {
     const engine::GameObject* object;
     int sorting_order;
     float depth;  // world: height of the top; 2D: distance from the camera
+    bool verge = false;  // a road's verge, drawn under every road of its order
   };
   struct OverlayLayer {
     const engine::GameObject* camera_object;  // null: the fallback screen layer
@@ -140,9 +142,26 @@ class DrawListBuilder {
     std::vector<Item> items;
   };
 
+  // Props worn by other objects, sorted by the object that wears them.
+  struct Worn {
+    const engine::GameObject* object;
+    const engine::Prop* prop;
+  };
+  // What moved since the last frame, for wheels, legs and dust.
+  struct Moving {
+    std::uint64_t object_id;
+    engine::Vec3 last;
+    float rolled, speed;
+    std::int64_t frame;
+  };
+  const engine::Prop* worn_by(const engine::GameObject& o) const;
+  Moving& motion_of(const engine::GameObject& o, std::int64_t frame, float dt);
+
   std::vector<Item> world_;
   std::vector<OverlayLayer> overlays_;
   std::size_t overlays_used_ = 0;
+  std::vector<Worn> worn_;
+  std::vector<Moving> moving_;
 };
 
 /// Colour used when nothing in the scene gives one (markers of uncoloured targets).

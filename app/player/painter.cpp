@@ -135,7 +135,17 @@ void Painter::forget_stale_texts() {
 void Painter::draw_polygon(const DrawCommand& c) {
   if (c.count < 3) return;
   Scratch& s = *scratch_;
-  if (c.fill.a > 0) {
+  const auto& q = c.points;
+  const bool upright = c.count == 4 && q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x;
+  if (c.fill.a > 0 && upright) {
+    // An upright rect (the 2D layer's panels and buttons) fills far faster as a rect.
+    const SDL_Color color = to_sdl(c.fill);
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    const SDL_FRect r{std::min(q[0].x, q[2].x), std::min(q[0].y, q[2].y), std::fabs(q[2].x - q[0].x),
+                      std::fabs(q[2].y - q[0].y)};
+    SDL_RenderFillRectF(renderer_, &r);
+  } else if (c.fill.a > 0) {
     s.vertices.clear();
     s.indices.clear();
     const SDL_Color color = to_sdl(c.fill);
@@ -143,6 +153,8 @@ void Painter::draw_polygon(const DrawCommand& c) {
       s.vertices.push_back({{c.points[i].x, c.points[i].y}, color, {0, 0}});
     }
     for (int i = 1; i + 1 < static_cast<int>(c.count); ++i) s.indices.insert(s.indices.end(), {0, i, i + 1});
+    // Opaque shapes skip blending: most of the map is opaque, and blending costs per pixel.
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, nullptr, s.vertices.data(), static_cast<int>(s.vertices.size()),
                        s.indices.data(), static_cast<int>(s.indices.size()));
   }
@@ -151,6 +163,7 @@ void Painter::draw_polygon(const DrawCommand& c) {
     for (std::size_t i = 0; i < c.count; ++i) s.line.push_back({c.points[i].x, c.points[i].y});
     s.line.push_back({c.points[0].x, c.points[0].y});
     const SDL_Color o = to_sdl(c.outline);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
     SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
   }
@@ -170,6 +183,7 @@ void Painter::draw_circle(const DrawCommand& c) {
     s.vertices.clear();
     s.indices.clear();
     const SDL_Color color = to_sdl(c.fill);
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     s.vertices.push_back({{c.centre.x, c.centre.y}, color, {0, 0}});
     for (int i = 0; i < segments; ++i) {
       s.vertices.push_back({s.line[static_cast<std::size_t>(i)], color, {0, 0}});
@@ -180,6 +194,7 @@ void Painter::draw_circle(const DrawCommand& c) {
   }
   if (c.outline.a > 0) {
     const SDL_Color o = to_sdl(c.outline);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
     SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
   }
@@ -200,6 +215,7 @@ void Painter::draw_text(const DrawCommand& c) {
     }
     const float w = 0.55f * c.text_height * static_cast<float>(longest);
     const SDL_Color f = to_sdl(c.fill);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, f.r, f.g, f.b, f.a);
     for (int i = 0; i < lines; ++i) {
       const float top = c.centre.y - c.text_height * static_cast<float>(lines) / 2 +
@@ -230,14 +246,49 @@ void Painter::draw_text(const DrawCommand& c) {
   SDL_RenderCopyF(renderer_, t->fill, nullptr, &dst);
 }
 
+namespace {
+
+// True when the convex polygon `c` holds the point (x, y), edges included.
+bool polygon_holds(const DrawCommand& c, float x, float y) {
+  int sign = 0;
+  for (std::size_t i = 0; i < c.count; ++i) {
+    const Point a = c.points[i], b = c.points[(i + 1) % c.count];
+    const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    if (cross == 0) continue;
+    const int s = cross > 0 ? 1 : -1;
+    if (sign != 0 && s != sign) return false;
+    sign = s;
+  }
+  return true;
+}
+
+// The last opaque polygon that covers the whole screen (its edge is off it): nothing under it
+// shows, so painting starts there with a clear in its colour (the map's ground, most frames).
+std::size_t first_visible(const DrawList& list) {
+  const auto cmds = list.commands();
+  const auto w = static_cast<float>(list.width()), h = static_cast<float>(list.height());
+  for (std::size_t i = cmds.size(); i-- > 0;) {
+    const DrawCommand& c = cmds[i];
+    if (c.kind != DrawKind::Polygon || c.count < 3 || c.fill.a < 1) continue;
+    if (polygon_holds(c, 0, 0) && polygon_holds(c, w, 0) && polygon_holds(c, w, h) && polygon_holds(c, 0, h)) {
+      return i;
+    }
+  }
+  return cmds.size();
+}
+
+}  // namespace
+
 void Painter::paint(const DrawList& list) {
   ++frame_;
-  const SDL_Color bg = to_sdl(list.background());
+  const auto all = list.commands();
+  const std::size_t cover = first_visible(list);
+  const SDL_Color bg = to_sdl(cover < all.size() ? all[cover].fill : list.background());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  for (const DrawCommand& c : list.commands()) {
+  for (const DrawCommand& c : all.subspan(cover < all.size() ? cover + 1 : 0)) {
     switch (c.kind) {
       case DrawKind::Polygon: draw_polygon(c); break;
       case DrawKind::Circle: draw_circle(c); break;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/player/art/world_art.hpp"
 #include "app/player/draw_list.hpp"
 #include "app/player/input.hpp"
 #include "app/player/painter.hpp"
@@ -321,6 +322,29 @@ TEST_F(GameplayScreen, RecordedKeysDriveThroughLevel1sCheckpointToTheCompletionD
   const DrawCommand* banner = drawn(object("LevelCompleteBanner"), DrawKind::Text);
   ASSERT_NE(banner, nullptr);
   EXPECT_EQ(banner->text, object("LevelCompleteBanner").require<engine::TextLabel>().text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, TheCartStandsOnADrawnRoadAsAHorseCart) {
+  start(1);
+  press_ok();
+  play(1);
+  const Image img = shoot("level1-road");
+  // Beside the cart, on either side, the ground is the road's surface (level 1 starts on it).
+  const engine::Color road = player::art::road_color(engine::RoadKind::Dirt);
+  for (float dx : {-48.0f, 48.0f}) {
+    SCOPED_TRACE(dx);
+    expect_blend_of(rgb(img, kW / 2.0f + dx, kH / 2.0f), road, "road beside the cart");
+  }
+  // The cart is drawn as a cart with horses, not as its box.
+  GameObject& model = object("HorseCartModel");
+  std::size_t parts = 0;
+  for (const DrawCommand& c : session->screen().commands()) parts += c.object == &model;
+  EXPECT_GT(parts, 6u);
+  EXPECT_NE(drawn(object("Horse1"), DrawKind::Polygon), nullptr);
 }
 
 }  // namespace

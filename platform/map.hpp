@@ -1,0 +1,63 @@
+#pragma once
+// The map as a level designer authors it: ground areas, roads and props. They are plain
+// data on scene objects (no physics, no hooks), so they change what a player sees and never
+// what the game does; the windowed player draws them.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+namespace engine {
+
+class ComponentRegistry;
+class GameObject;
+
+enum class GroundKind : std::uint8_t { Grass, Meadow, Field, Crops, Yard, Dirt, Water, Sand };
+
+/// A flat area of ground: a `size` (x across, y along the object's forward, in metres)
+/// rectangle centred on the object and turned with it.
+class GroundArea : public Component {
+ public:
+  GroundKind kind = GroundKind::Grass;
+  Vec2 size{10, 10};
+  int sorting_order = -6;  ///< Lower orders draw first; areas draw over the base ground.
+};
+
+enum class RoadKind : std::uint8_t { Dirt, Gravel, Track, Bridge };
+
+/// A road: a line through `points` (local to the object, metres), `width` wide.
+class RoadLine : public Component {
+ public:
+  RoadKind kind = RoadKind::Dirt;
+  std::vector<Vec3> points;
+  float width = 4;
+  int sorting_order = -4;
+};
+
+enum class PropKind : std::uint8_t {
+  Tree, Bush, Hedge, Fence, Barn, House, Shed, Silo, Bale, Haystack, Barrel, Crate, Rock, Log,
+  Post, Cow, Bull, Tractor, Car, Van, Cart, Horse, Pond, Mud, Ditch, Flowers, Well, Hidden
+};
+
+/// Something standing on the map, drawn as its `kind`. Placed by its own object, or worn by
+/// another object (`on`): then it is drawn in that object's place and footprint, only while
+/// that object is shown, instead of that object's own shape.
+class Prop : public Component {
+ public:
+  PropKind kind = PropKind::Tree;
+  /// Footprint in metres (x across, y along the forward); (0, 0): the worn object's own.
+  Vec2 size{0, 0};
+  /// Main colour; alpha 0: the kind's own colour (or the worn object's material).
+  Color color{0, 0, 0, 0};
+  GameObject* on = nullptr;
+  int sorting_order = 0;
+  /// Horses drawn in front of a Cart that has none of its own.
+  int horses = 0;
+};
+
+/// Registers GroundArea, RoadLine and Prop with their fields.
+void register_map_components(ComponentRegistry& registry);
+
+}  // namespace engine
