@@ -64,7 +64,11 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
     } else if (arg == "--level") {
       if (!take("a level number")) return std::nullopt;
       if (!parse_whole(value, o.start.level) || o.start.level < 1 || o.start.level > 10) {
-        return bad("expected a level from 1 to 10, got \"" + std::string(value) + "\"");
+        return bad("expected a level from 1 to 8, got \"" + std::string(value) + "\"");
+      }
+      // Levels 9 and 10 have a slot in the game state but nothing to drive to.
+      if (o.start.level > 8) {
+        return bad("level " + std::string(value) + " has no content (the game has levels 1 to 8)");
       }
     } else if (arg == "--prefs") {
       if (!take("a file path")) return std::nullopt;

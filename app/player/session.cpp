@@ -12,8 +12,8 @@
 namespace player {
 
 bool start_level(engine::Engine& engine, int level, std::string& error) {
-  if (level < 1 || level > 10) {
-    error = "there is no level " + std::to_string(level) + " (levels are 1 to 10)";
+  if (level < 1 || level > 8) {
+    error = "there is no level " + std::to_string(level) + " to play (levels are 1 to 8)";
     return false;
   }
   GameManager& gm = GameManager::Instance();

@@ -61,7 +61,7 @@ class Session {
   double played_ = 0;
 };
 
-/// Starts level `level` (1 to 10) through the game state and the gameplay scene.
+/// Starts level `level` (1 to 8) through the game state and the gameplay scene.
 bool start_level(engine::Engine& engine, int level, std::string& error);
 
 }  // namespace player

@@ -43,7 +43,9 @@ TEST(Session, RefusesWhatCannotStartWithOneLine) {
 
   error.clear();
   EXPECT_FALSE(player::Session::start(options(11), error));
-  EXPECT_EQ(error, "there is no level 11 (levels are 1 to 10)");
+  EXPECT_EQ(error, "there is no level 11 to play (levels are 1 to 8)");
+  EXPECT_FALSE(player::Session::start(options(9), error));
+  EXPECT_EQ(error, "there is no level 9 to play (levels are 1 to 8)");
 }
 
 TEST(Session, AStallCountsAsTheEnginesLongestFrame) {
