@@ -2,6 +2,11 @@
 
 #include "platform/registry.hpp"
 
+#include <algorithm>
+
+#include "platform/render.hpp"
+#include "platform/state_table.hpp"
+
 namespace engine {
 
 namespace {
@@ -43,12 +48,35 @@ void describe_prop(Fields<Prop>& f) {
       .field("horses", &Prop::horses);
 }
 
+void describe_sprite_caption(Fields<SpriteCaption>& f) {
+  f.field("source", &SpriteCaption::source)
+      .field("state", &SpriteCaption::state)
+      .field("first", &SpriteCaption::first)
+      .field("texts", &SpriteCaption::texts);
+}
+
 }  // namespace
+
+const std::string* SpriteCaption::current(const StateTable* state_table) const {
+  if (!state.empty()) {
+    const StateRef* ref = state_table ? state_table->find(state) : nullptr;
+    int* const* value = ref ? std::get_if<int*>(ref) : nullptr;
+    if (!value) return nullptr;
+    const long long n = static_cast<long long>(**value) - first;
+    return n >= 0 && n < static_cast<long long>(texts.size()) ? &texts[static_cast<std::size_t>(n)] : nullptr;
+  }
+  if (!source || source->destroyed()) return nullptr;
+  const auto& names = source->collection;
+  const auto it = std::find(names.begin(), names.end(), source->sprite);
+  const auto n = static_cast<std::size_t>(it - names.begin());
+  return it != names.end() && n < texts.size() ? &texts[n] : nullptr;
+}
 
 void register_map_components(ComponentRegistry& registry) {
   registry.add<GroundArea>("GroundArea", &describe_ground_area);
   registry.add<RoadLine>("RoadLine", &describe_road_line);
   registry.add<Prop>("Prop", &describe_prop);
+  registry.add<SpriteCaption>("SpriteCaption", &describe_sprite_caption);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // what the game does; the windowed player draws them.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -12,6 +13,7 @@
 namespace engine {
 
 class ComponentRegistry;
+class StateTable;
 class GameObject;
 
 enum class GroundKind : std::uint8_t { Grass, Meadow, Field, Crops, Yard, Dirt, Water, Sand };
@@ -57,7 +59,24 @@ class Prop : public Component {
   int horses = 0;
 };
 
-/// Registers GroundArea, RoadLine and Prop with their fields.
+class Sprite;
+
+/// A text chosen from a list, drawn in place of the object's TextLabel text: with `state` set,
+/// texts[n - first] while the named game-state value (an int, see StateTable) is n; else
+/// texts[n] while `source` shows the n-th sprite of its collection. Without a text for the
+/// value, the label's own text shows. The level start panel names its level and goal so.
+class SpriteCaption : public Component {
+ public:
+  Sprite* source = nullptr;
+  std::string state;
+  int first = 1;
+  std::vector<std::string> texts;
+
+  /// The text to draw now, or null for the label's own; `state_table` resolves `state`.
+  const std::string* current(const StateTable* state_table) const;
+};
+
+/// Registers GroundArea, RoadLine, Prop and SpriteCaption with their fields.
 void register_map_components(ComponentRegistry& registry);
 
 }  // namespace engine

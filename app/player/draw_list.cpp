@@ -7,6 +7,7 @@
 #include "platform/button.hpp"
 #include "platform/collider.hpp"
 #include "app/player/art/world_art.hpp"
+#include "app/player/hud_rules.hpp"
 #include "platform/engine.hpp"
 #include "platform/map.hpp"
 #include "platform/physics.hpp"
@@ -104,6 +105,7 @@ struct Parts {
   engine::GroundArea* ground = nullptr;
   engine::RoadLine* road = nullptr;
   engine::Prop* prop = nullptr;
+  engine::SpriteCaption* caption = nullptr;
 };
 
 template <class T>
@@ -120,7 +122,8 @@ Parts parts_of(const GameObject& o) {
     if (c->destroyed()) continue;
     take(c, p.renderer) || take(c, p.sprite) || take(c, p.label) || take(c, p.button) ||
         take(c, p.camera) || take(c, p.box) || take(c, p.sphere) || take(c, p.box2d) ||
-        take(c, p.markers) || take(c, p.chase) || take(c, p.ground) || take(c, p.road) || take(c, p.prop);
+        take(c, p.markers) || take(c, p.chase) || take(c, p.ground) || take(c, p.road) || take(c, p.prop) ||
+        take(c, p.caption);
   }
   return p;
 }
@@ -360,6 +363,9 @@ void add_markers(DrawList& out, Layer layer, const WorldView& v,
 
 }  // namespace
 
+DrawListBuilder::DrawListBuilder() : hud_(std::make_unique<HudRules>()) {}
+DrawListBuilder::~DrawListBuilder() = default;
+
 const engine::Prop* DrawListBuilder::worn_by(const GameObject& o) const {
   auto it = std::lower_bound(worn_.begin(), worn_.end(), &o,
                              [](const Worn& w, const GameObject* key) { return w.object < key; });
@@ -486,10 +492,16 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     }
   }
 
+  const GameObject* followed = nullptr;
+  WorldView view;
   if (world_camera) {
     out.world_camera_ = world_cam;
-    const WorldView view = make_world_view(engine, *world_cam, *world_camera, parts_of(*world_cam),
-                                           width, height);
+    const Parts cam_parts = parts_of(*world_cam);
+    view = make_world_view(engine, *world_cam, *world_camera, cam_parts, width, height);
+    if (cam_parts.chase && cam_parts.chase->is_active_and_enabled() && cam_parts.chase->target &&
+        !cam_parts.chase->target->destroyed()) {
+      followed = cam_parts.chase->target;
+    }
     std::sort(world_.begin(), world_.end(), [](const Item& a, const Item& b) {
       if (a.sorting_order != b.sorting_order) return a.sorting_order < b.sorting_order;
       if (a.depth != b.depth) return a.depth < b.depth;
@@ -547,6 +559,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     if (markers) add_markers(out, Layer::Markers, view, *markers);
   }
 
+  hud_->begin();
   bool scale_set = false;
   for (std::size_t li = 0; li < overlays_used_; ++li) {
     OverlayLayer& layer = overlays_[li];
@@ -586,6 +599,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           set_rect(q, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh});
           q.fill = p.sprite->color;
           q.outline = scaled(p.sprite->color, 0.55f);
+          hud_->sprite_drawn(out, out.commands().size() - 1, o, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh});
           sprite_drawn = true;
           under = p.sprite->color;
         }
@@ -604,7 +618,9 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       if (p.label && p.label->enabled() && mesh_shown(p) && s.x != 0 && s.y != 0) {
         // A label's size is in layer units whatever the scale; a collapsed object hides it.
         const Color tint = p.renderer ? first_material(*p.renderer) : Color{};
-        add_text(out, Layer::Overlay, o, p.label->text, c, p.label->size * ppu, times(p.label->color, tint));
+        const std::string* caption = p.caption && p.caption->enabled() ? p.caption->current(state_) : nullptr;
+        add_text(out, Layer::Overlay, o, caption ? *caption : p.label->text, c, p.label->size * ppu,
+                 times(p.label->color, tint));
       } else if (p.button && sprite_drawn && !p.label && !p.sprite->sprite.empty()) {
         // A button without a label shows the name of its sprite, standing in for its picture.
         add_text(out, Layer::Overlay, o, p.sprite->sprite, c, h * 0.32f, opaque(contrast(under)));
@@ -621,6 +637,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     }
   }
   std::reverse(out.buttons_.begin(), out.buttons_.end());
+  hud_->finish(engine, world_camera ? &view : nullptr, followed, out, out.buttons_);
 }
 
 }  // namespace player

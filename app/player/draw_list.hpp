@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 
 namespace engine {
 class Prop;
+class StateTable;
 class Button;
 class Camera;
 class Engine;
@@ -34,6 +36,8 @@ class GameObject;
 }  // namespace engine
 
 namespace player {
+
+class HudRules;
 
 /// A point in pixels, x right, y down, (0, 0) the top-left corner.
 struct Point {
@@ -47,7 +51,7 @@ struct Rect {
   Point centre() const { return {x + w / 2, y + h / 2}; }
 };
 
-enum class Layer : std::uint8_t { World, Markers, Overlay };
+enum class Layer : std::uint8_t { World, Markers, Overlay, Minimap };
 
 enum class DrawKind : std::uint8_t {
   Polygon,  ///< A convex polygon, `count` points (up to 8).
@@ -109,6 +113,20 @@ class DrawList {
   void reset(int width, int height);
   /// A new command at the top, with default fields.
   DrawCommand& add(DrawKind kind, Layer layer, const engine::GameObject* object);
+  /// The commands, to adjust in place.
+  std::span<DrawCommand> edit() { return {commands_.data(), used_}; }
+  /// Keeps the commands `keep` holds for, in order; the others' storage is kept for reuse.
+  template <class Keep>
+  void keep_if(Keep keep) {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < used_; ++r) {
+      if (!keep(commands_[r])) continue;
+      if (w != r) std::swap(commands_[w], commands_[r]);
+      ++w;
+    }
+    used_ = w;
+  }
+  std::vector<ButtonRegion>& edit_buttons() { return buttons_; }
   void add_button(const ButtonRegion& region) { buttons_.push_back(region); }
 
  private:
@@ -126,6 +144,13 @@ class DrawList {
 /// Builds draw lists from an engine's scenes; keeps its working memory between frames.
 class DrawListBuilder {
  public:
+  DrawListBuilder();
+  ~DrawListBuilder();
+  DrawListBuilder(const DrawListBuilder&) = delete;
+  DrawListBuilder& operator=(const DrawListBuilder&) = delete;
+
+  /// Named game state that captions read (not owned; may be null).
+  void set_state(const engine::StateTable* state) { state_ = state; }
   /// The draw list of the engine's active and persistent scenes for a `width` x `height` screen.
   void build(engine::Engine& engine, int width, int height, DrawList& out);
 
@@ -162,6 +187,8 @@ class DrawListBuilder {
   std::size_t overlays_used_ = 0;
   std::vector<Worn> worn_;
   std::vector<Moving> moving_;
+  std::unique_ptr<HudRules> hud_;
+  const engine::StateTable* state_ = nullptr;
 };
 
 /// Colour used when nothing in the scene gives one (markers of uncoloured targets).

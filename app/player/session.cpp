@@ -5,9 +5,12 @@
 
 #include "app/core/game_components.hpp"
 #include "app/core/game_setup.hpp"
+#include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/engine.hpp"
 #include "platform/services.hpp"
+#include "platform/state_table.hpp"
+#include "triggers/stoponcolider.hpp"
 
 namespace player {
 
@@ -29,6 +32,11 @@ bool start_level(engine::Engine& engine, int level, std::string& error) {
 std::unique_ptr<Session> Session::start(const StartOptions& options, std::string& error) {
   // Every session starts from the game state a fresh process has.
   GameManager::ResetForTests();
+  // The outcome flags are class-wide and outlive a game; a new session starts without them.
+  GameController::gameover = false;
+  GameController::gameend = false;
+  GameController::levelcomplet = false;
+  stoponcolider::crashed = 0;
   app::GameOptions game;
   game.scenes_dir = options.scenes_dir;
   game.prefs_path = options.prefs_path;
@@ -40,6 +48,9 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
   std::unique_ptr<Session> session(new Session());
   session->engine_ = std::move(engine);
   engine::Engine& eng = *session->engine_;
+  session->state_ = std::make_unique<engine::StateTable>();
+  app::register_game_state(*session->state_);
+  session->builder_.set_state(session->state_.get());
   Input* input = &session->input_;
   input->attach(eng);
   eng.add_scene_unload_listener([input](const engine::SceneInfo&) { input->scene_unloaded(); });

@@ -55,6 +55,7 @@ class Session {
 
   // Declared before the engine: the engine's scene-unload listener reaches it.
   Input input_;
+  std::unique_ptr<engine::StateTable> state_;
   DrawListBuilder builder_;
   DrawList screen_;
   std::unique_ptr<engine::Engine> engine_;

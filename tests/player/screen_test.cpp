@@ -14,6 +14,7 @@
 
 #include "app/player/art/world_art.hpp"
 #include "app/player/draw_list.hpp"
+#include "app/player/hud_rules.hpp"
 #include "app/player/input.hpp"
 #include "app/player/painter.hpp"
 #include "app/player/png.hpp"
@@ -345,6 +346,43 @@ TEST_F(GameplayScreen, TheCartStandsOnADrawnRoadAsAHorseCart) {
   for (const DrawCommand& c : session->screen().commands()) parts += c.object == &model;
   EXPECT_GT(parts, 6u);
   EXPECT_NE(drawn(object("Horse1"), DrawKind::Polygon), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, TheMinimapShowsLevel1sGateAndNothingOfTheHudShowsInADialog) {
+  start(1);
+  // Under the level start panel: no clock, no health bar, no minimap.
+  GameObject& panel = object("CurrentMission");
+  for (const DrawCommand& c : look().commands()) {
+    if (c.layer == player::Layer::World) continue;
+    const GameObject* o = c.object;
+    while (o && o != &panel) o = o->parent();
+    EXPECT_EQ(o, &panel) << "drawn over the start panel: " << (c.object ? c.object->name() : c.text);
+  }
+  press_ok();
+  play(1);
+  GameObject& gate = object("Collider1");
+  const DrawCommand* dot = nullptr;
+  for (const DrawCommand& c : look().commands()) {
+    if (c.layer == player::Layer::Minimap && c.object == &gate) dot = &c;
+  }
+  ASSERT_NE(dot, nullptr) << "the minimap does not show the level's gate";
+  EXPECT_TRUE(player::minimap_rect(kW, kH).contains(dot->centre));
+
+  // The clock runs out: the game-over dialog, and nothing of the HUD inside its rectangle.
+  GameObject& dialog = object("GameOverDialog");
+  ASSERT_TRUE(play_until([&] { return dialog.local_position().x == 0.0f; }, 90));
+  const DrawCommand* backdrop = drawn(dialog, DrawKind::Polygon);
+  ASSERT_NE(backdrop, nullptr);
+  for (const DrawCommand& c : look().commands()) {
+    if (c.layer == player::Layer::World) continue;
+    const GameObject* o = c.object;
+    while (o && o != &dialog) o = o->parent();
+    EXPECT_EQ(o, &dialog) << "drawn over the dialog: " << (c.object ? c.object->name() : c.text);
+  }
 }
 
 }  // namespace
