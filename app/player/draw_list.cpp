@@ -70,6 +70,7 @@ void DrawList::reset(int width, int height) {
   buttons_.clear();
   overlay_scale_ = static_cast<float>(height) / 10.0f;
   world_camera_ = nullptr;
+  followed_ = nullptr;
 }
 
 DrawCommand& DrawList::add(DrawKind kind, Layer layer, const GameObject* object) {
@@ -498,6 +499,8 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     out.world_camera_ = world_cam;
     const Parts cam_parts = parts_of(*world_cam);
     view = make_world_view(engine, *world_cam, *world_camera, cam_parts, width, height);
+    view.cx += shake_x_;
+    view.cy += shake_y_;
     if (cam_parts.chase && cam_parts.chase->is_active_and_enabled() && cam_parts.chase->target &&
         !cam_parts.chase->target->destroyed()) {
       followed = cam_parts.chase->target;
@@ -637,6 +640,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     }
   }
   std::reverse(out.buttons_.begin(), out.buttons_.end());
+  out.followed_ = followed;
   hud_->finish(engine, world_camera ? &view : nullptr, followed, out, out.buttons_);
 }
 

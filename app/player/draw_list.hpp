@@ -108,6 +108,8 @@ class DrawList {
   float overlay_scale() const { return overlay_scale_; }
   /// The world camera's object, or null when nothing draws the world.
   const engine::GameObject* world_camera() const { return world_camera_; }
+  /// What the world camera follows (the cart being driven), or null.
+  const engine::GameObject* followed() const { return followed_; }
 
   /// Starts a frame; keeps the storage (and the texts' capacity) of the last one.
   void reset(int width, int height);
@@ -139,6 +141,7 @@ class DrawList {
   std::vector<ButtonRegion> buttons_;
   float overlay_scale_ = 0;
   const engine::GameObject* world_camera_ = nullptr;
+  const engine::GameObject* followed_ = nullptr;
 };
 
 /// Builds draw lists from an engine's scenes; keeps its working memory between frames.
@@ -149,6 +152,11 @@ class DrawListBuilder {
   DrawListBuilder(const DrawListBuilder&) = delete;
   DrawListBuilder& operator=(const DrawListBuilder&) = delete;
 
+  /// Shifts the world by (x, y) pixels (the shake that stands for a vibration).
+  void set_shake(float x, float y) {
+    shake_x_ = x;
+    shake_y_ = y;
+  }
   /// Named game state that captions read (not owned; may be null).
   void set_state(const engine::StateTable* state) { state_ = state; }
   /// The draw list of the engine's active and persistent scenes for a `width` x `height` screen.
@@ -189,6 +197,7 @@ class DrawListBuilder {
   std::vector<Moving> moving_;
   std::unique_ptr<HudRules> hud_;
   const engine::StateTable* state_ = nullptr;
+  float shake_x_ = 0, shake_y_ = 0;
 };
 
 /// Colour used when nothing in the scene gives one (markers of uncoloured targets).

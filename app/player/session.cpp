@@ -76,6 +76,11 @@ void Session::frame(float real_seconds) {
   if (!(real_seconds >= 0)) real_seconds = 0;
   played_ += static_cast<double>(real_seconds);
   engine_->step(real_seconds);
+  const int vibrations = engine_->services().vibrations;
+  if (vibrations != vibrations_seen_) {
+    vibrations_seen_ = vibrations;
+    shake_until_ = played_ + 0.35;
+  }
 }
 
 void Session::play(double seconds, float frame_time, KeyReplay* keys) {
@@ -94,6 +99,13 @@ void Session::play(double seconds, float frame_time, KeyReplay* keys) {
 const DrawList& Session::draw(int width, int height) {
   engine_->services().screen_width = width;
   engine_->services().screen_height = height;
+  const double shake = shake_until_ - played_;
+  if (shake > 0) {
+    const auto k = static_cast<float>(shake / 0.35) * static_cast<float>(height) * 0.012f;
+    builder_.set_shake(k * std::sin(static_cast<float>(played_) * 90.0f), k * std::cos(static_cast<float>(played_) * 70.0f));
+  } else {
+    builder_.set_shake(0, 0);
+  }
   builder_.build(*engine_, width, height, screen_);
   return screen_;
 }

@@ -60,6 +60,9 @@ class Session {
   DrawList screen_;
   std::unique_ptr<engine::Engine> engine_;
   double played_ = 0;
+  // A vibration request shows as a short shake of the world.
+  int vibrations_seen_ = 0;
+  double shake_until_ = 0;
 };
 
 /// Starts level `level` (1 to 8) through the game state and the gameplay scene.

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/player/audio/device.hpp"
+#include "app/player/audio/mixer.hpp"
 #include "app/player/painter.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
@@ -113,6 +115,11 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
   const double period = 1.0 / refresh;
 
   Painter painter(renderer.get(), find_font());
+  audio::AudioOut sound;
+  audio::Mixer mixer;
+  if (std::string why; !options.mute && !sound.open(why)) {
+    std::fprintf(stderr, "farmcart-play: no audio device (%s); playing silent\n", why.c_str());
+  }
   engine::Engine& eng = session.engine();
   eng.services().link_opener = [](const std::string& url) {
     if (!open_link(url)) std::fprintf(stderr, "farmcart-play: cannot open the link %s\n", url.c_str());
@@ -220,6 +227,10 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
     session.frame(dt);
     const Uint64 t1 = SDL_GetPerformanceCounter();
     if (eng.services().quit_requested) running = false;
+    if (sound.is_open()) {
+      mixer.update(eng, session.screen().followed(), dt);
+      sound.feed(mixer);
+    }
     if (eng.services().sleep_timeout == -1) {
       SDL_DisableScreenSaver();
     } else {
