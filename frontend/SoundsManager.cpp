@@ -29,8 +29,11 @@ void exemptFromVolume(AudioSource* source) {
   if (source) source->ignore_listener_volume = true;
 }
 
-const engine::GameObject& objectOf(const engine::GameObject* o) { return *o; }
-const engine::GameObject& objectOf(const engine::Component* c) { return c->game_object(); }
+// A toggle the scene left unset (or whose scene has gone) only loses its mirror of the
+// setting: the setting itself still applies, and so do the others.
+void mirror(engine::Toggle* toggle, bool on) {
+  if (toggle) toggle->set_is_on_without_notify(on);
+}
 
 engine::GameObject& entry(const std::vector<engine::GameObject*>& list, std::size_t index,
                           const char* what) {
@@ -85,46 +88,13 @@ void SoundsManager::awake() {
     return;
   }
   instance = this;
-  dropForeignReferences();
 }
 
 void SoundsManager::on_destroy() {
   if (instance == this) instance = nullptr;
 }
 
-// The manager outlives every scene, so a reference into the scene it came with would dangle
-// after the next load: such references are dropped with a warning while they are still valid.
-void SoundsManager::dropForeignReferences() {
-  engine::Scene* home = game_object().scene();
-  auto keep = [&](auto*& ref, const char* field) {
-    if (!ref) return;
-    const engine::GameObject& o = objectOf(ref);
-    if (o.scene() == home) return;
-    engine().log().warning(std::string("SoundsManager: ") + field + " (\"" + o.name() +
-                           "\") is not under the sound manager and would not survive a scene "
-                           "load; it is ignored");
-    ref = nullptr;
-  };
-  keep(Settings, "Settings");
-  keep(SoundsSlider, "SoundsSlider");
-  keep(MusicSlider, "MusicSlider");
-  keep(Audio_Mixer, "Audio_Mixer");
-  keep(MainMenuMusic, "MainMenuMusic");
-  keep(GamePlayMusic, "GamePlayMusic");
-  keep(MusicSource, "MusicSource");
-  keep(ButtonSound, "ButtonSound");
-  keep(PlayButtonSound, "PlayButtonSound");
-  keep(N_P_ButtonSound, "N_P_ButtonSound");
-  keep(LevelComplete_DS, "LevelComplete_DS");
-  keep(LevelFail_DS, "LevelFail_DS");
-  keep(PickupSound, "PickupSound");
-  keep(MusicToggle, "MusicToggle");
-  keep(SoundToggle, "SoundToggle");
-  keep(VibrationToggle, "VibrationToggle");
-}
-
 void SoundsManager::start() {
-  dropForeignReferences();  // fields set in code after awake
   const std::string& scene = engine().active_scene().name;
   engine().log().info("Start Function   " + scene);
   if (scene == "Splash" || scene == "MainMenu") {
@@ -141,6 +111,7 @@ void SoundsManager::start() {
     prefs.set_int("Vibration", 1);
     prefs.set_int("FirstTime", 1);
   }
+  restoreLevels();
   MusicBehaviour();
   SoundBehaviour();
   VibrationBehaviour();
@@ -228,10 +199,10 @@ void SoundsManager::MusicBehaviour() {
   const int music = engine().prefs().get_int("Music");
   if (music == 1) {
     if (MusicSource) MusicSource->play();
-    must(MusicToggle, "MusicToggle").set_is_on_without_notify(true);
+    mirror(MusicToggle, true);
   } else if (music == 0) {
     if (MusicSource) MusicSource->pause();
-    must(MusicToggle, "MusicToggle").set_is_on_without_notify(false);
+    mirror(MusicToggle, false);
   }
 }
 
@@ -239,13 +210,13 @@ void SoundsManager::SoundBehaviour() {
   const int sound = engine().prefs().get_int("Sound");
   if (sound != 1 && sound != 0) return;
   engine().services().listener.set_volume(sound == 1 ? 1.0f : 0.0f);
-  must(SoundToggle, "SoundToggle").set_is_on_without_notify(sound == 1);
+  mirror(SoundToggle, sound == 1);
 }
 
 void SoundsManager::VibrationBehaviour() {
   const int vibration = engine().prefs().get_int("Vibration");
   if (vibration != 1 && vibration != 0) return;
-  must(VibrationToggle, "VibrationToggle").set_is_on_without_notify(vibration == 1);
+  mirror(VibrationToggle, vibration == 1);
 }
 
 void SoundsManager::MusicController() {
@@ -289,6 +260,20 @@ void SoundsManager::SoundsSliderMoved() {
 void SoundsManager::MusicSliderMoved() {
   const engine::Slider* moved = engine::Slider::current();
   SetMusicLevel(moved ? moved->value : must(MusicSlider, "MusicSlider").value);
+}
+
+// The sliders' stored values bring the sliders and the mixer back to where the player left
+// them. Each stands on its own: a missing slider or mixer skips only its own part, and the
+// slider keeps a stored value within its range.
+void SoundsManager::restoreLevels() {
+  engine::Prefs& prefs = engine().prefs();
+  auto restore = [&](engine::Slider* slider, const char* key, const char* parameter) {
+    if (!slider || !prefs.has_key(key)) return;
+    slider->set_value_without_notify(prefs.get_float(key, slider->value));
+    if (Audio_Mixer) Audio_Mixer->set_float(parameter, slider->value);
+  };
+  restore(SoundsSlider, "G_Sound", "BG_Sound");
+  restore(MusicSlider, "G_Music", "Music");
 }
 
 // ---- settings panel ------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // The game's audio manager: music, sound cues and the sound settings. It survives
-// scene loads; a copy in a later scene destroys itself. Everything it points at lives
-// under its own object, so it all survives with it.
+// scene loads; a copy in a later scene destroys itself. A reference into a scene that
+// unloads is cleared by the engine and reads as missing from then on.
 
 #include <cstdint>
 #include <string>
@@ -88,5 +88,5 @@ class SoundsManager : public engine::Component {
   // Slider bindings: the moved slider's value, as the sliders call them by name.
   void SoundsSliderMoved();
   void MusicSliderMoved();
-  void dropForeignReferences();
+  void restoreLevels();
 };

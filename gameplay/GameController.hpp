@@ -108,7 +108,25 @@ class GameController : public engine::Component {
   void NextBtnActive();
   void LoadingDelay();
 
+  /// The cart the player drives in this level: "Horse Cart1" in levels 3 and 5 to 8 of
+  /// mission play, "Horse Cart" otherwise.
+  static const char* cartInPlay();
+  /// The level has ended: its completion dialog or its game-over dialog has come.
+  bool levelEnded() const { return outcome_ != Outcome::None; }
+  /// True when the scene's controller on "GamePlay" says its level has ended; false when
+  /// there is no controller to ask.
+  static bool levelEnded(const engine::Component& asking);
+
  private:
+  // A level ends once, won or not: a later request for either dialog changes nothing.
+  enum class Outcome : unsigned char { None, Completed, GameOver };
+  Outcome outcome_ = Outcome::None;
+  // The level start has handed the cart and the clock to the player (once per scene).
+  bool started_ = false;
+
+  void setDriveInPlay(bool enabled);
+  void startFreeDrive();
+
   engine::Routine AdsDelayRoutine();
   engine::Routine DialogTimerRoutine();
   engine::Routine Second_AnimationRoutine();

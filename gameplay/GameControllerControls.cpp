@@ -8,12 +8,14 @@
 
 #include "gameplay/GameControllerParts.hpp"
 #include "gameplay/GameManager.hpp"
+#include "gameplay/TimeHandler.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
 #include "platform/tween.hpp"
 #include "platform/vehicle.hpp"
 #include "triggers/ArrowHandler.hpp"
+#include "triggers/CapsuleManController1.hpp"
 
 using engine::GameObject;
 using engine::must;
@@ -136,8 +138,29 @@ void GameController::okbtn() {
                           .on_complete_target = &game_object()});
 }
 
+const char* GameController::cartInPlay() {
+  const GameManager& gm = GameManager::Instance();
+  return gm.i_GameMode == 1 && drivesCart1(gm.i_CurrentLevel) ? "Horse Cart1" : "Horse Cart";
+}
+
+bool GameController::levelEnded(const engine::Component& asking) {
+  GameObject* gamePlay = asking.try_find("GamePlay");
+  auto* controller = gamePlay ? gamePlay->get_component<GameController>() : nullptr;
+  return controller && controller->levelEnded();
+}
+
+void GameController::setDriveInPlay(bool enabled) {
+  find(cartInPlay()).require<CapsuleManController1>().set_enabled(enabled);
+}
+
 void GameController::DisableDialog() {
   GameManager& gm = GameManager::Instance();
+  // The level starts once: level 8's own panel slide after an early OK, or the race
+  // countdown after a time-out, must not set the clock back or bring the controls back.
+  if (started_ || levelEnded()) return;
+  // The race starts at its countdown's 0, whatever the player presses before.
+  if (gm.i_CurrentLevel == 3 && TimeHandler::time != 0) return;
+  started_ = true;
   engine().time().time_scale = 1;
   if (drivesCart1(gm.i_CurrentLevel)) handOverToCart1();
   show(speed, "speed");
@@ -172,6 +195,8 @@ void GameController::DisableDialog() {
   gm.b_IsTimeEnable = true;
   gm.b_IsDialogOpened = false;
   andHandBrake = false;
+  // No cart moves before the clock runs (the drives wait switched off in the scene).
+  setDriveInPlay(true);
 }
 
 void GameController::ShowNewLevelInstructions() {

@@ -122,9 +122,12 @@ void setPlayerName(GameController& self) {
 
 void GameController::ShowGameOverDialog() {
   GameManager& gm = GameManager::Instance();
+  // A level fails once: a further crash, volume or time-out brings nothing in again.
+  if (outcome_ == Outcome::GameOver) return;
+  const bool won = gameover || outcome_ == Outcome::Completed;
   engine().services().multi_touch = false;
   show(canvas, "canvas", false);
-  if (!gm.gamecomplete && SoundsManager::instance) {
+  if (!gm.gamecomplete && !won && SoundsManager::instance) {
     SoundsManager::instance->Play_Sound(SoundsLocation::LevelFail);
   }
   for (auto [o, what] : {std::pair{WatchVideoBtn, "WatchVideoBtn"}, std::pair{speed, "speed"},
@@ -137,6 +140,8 @@ void GameController::ShowGameOverDialog() {
     find("Horse Cart").require<CapsuleManController1>().set_enabled(false);
     check = 0;
   }
+  // The cart in play stops too, so that it cannot roll on into a checkpoint.
+  setDriveInPlay(false);
   setRenderer(find("TimerText"), false);
   setRenderer(find("TimerBg"), false);
   show(healthbar, "healthbar", false);
@@ -147,11 +152,12 @@ void GameController::ShowGameOverDialog() {
     show(crashes, "crashes", false);
     stoponcolider::crashed = 0;
   }
-  if (gameover) {
+  if (won) {
     engine().log().info("4444");
     show(gameoverdialog, "gameoverdialog", false);
     return;
   }
+  outcome_ = Outcome::GameOver;
   gameend = true;
   GameObject& pause = find("PauseBtn");
   pause.require<engine::Button>().set_enabled(false);
@@ -179,6 +185,9 @@ engine::Routine GameController::AdsDelayRoutine() {
 
 void GameController::ShowLevelCompleteDialog() {
   GameManager& gm = GameManager::Instance();
+  // A failed level is not won afterwards, and a won one is won once.
+  if (levelEnded()) return;
+  outcome_ = Outcome::Completed;
   show(speed, "speed", false);
   show(brake, "brake", false);
   show(left, "left", false);
@@ -287,6 +296,9 @@ void GameController::DisableTimeScale() { engine().time().time_scale = 1; }
 
 void GameController::FreeLevelUp() {
   GameManager::Instance().i_GameMode = 2;
+  // Left like replay and next: the dialog that offers it has frozen the game.
+  resetOnLeaving(*this);
+  engine().time().time_scale = 1;
   engine().load_scene(2);
 }
 

@@ -37,4 +37,7 @@ inline engine::GameObject* cutSceneCamera(int number) {
   return slots[number - 1];
 }
 
+/// The state that outlives the scene goes back to a level's start before leaving it.
+void resetOnLeaving(GameController& self);
+
 }  // namespace gamecontroller

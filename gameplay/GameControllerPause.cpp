@@ -62,7 +62,10 @@ int stageMarker(const PauseRow& row, int stage) {
 }
 
 void setDrive(const PauseRow& row, GameController& self, bool enabled) {
-  if (row.cart) self.find(row.cart).require<CapsuleManController1>().set_enabled(enabled);
+  if (!row.cart) return;
+  // Free drive drives "Horse Cart" whatever level was chosen last.
+  const char* cart = GameManager::Instance().i_GameMode == 1 ? row.cart : "Horse Cart";
+  self.find(cart).require<CapsuleManController1>().set_enabled(enabled);
 }
 
 void playCue(SoundsLocation cue) {
@@ -79,8 +82,21 @@ void slideX(GameObject& dialog, float x, GameObject* callbackTarget = nullptr,
                                   .on_complete_target = callbackTarget});
 }
 
+engine::Routine loadingDelay(GameController& self) {
+  co_await engine::wait_seconds(2.0);
+  if (MobAdsNetwork::instance) {
+    MobAdsNetwork::instance->ShowInterstitial();
+    AnalyticsReporter::EventReportAds(analyticsScenes::LevelsSelection,
+                                      analyticsAdsEvents::Interstitial, "Loading");
+  }
+  co_await engine::wait_seconds(2.0);
+  self.engine().load_scene(0);
+}
+
+}  // namespace
+
 // The state that outlives the scene goes back to a level's start before leaving it.
-void resetOnLeaving(GameController& self) {
+void gamecontroller::resetOnLeaving(GameController& self) {
   GameManager& gm = GameManager::Instance();
   GameController::gameover = false;
   GameController::levelcomplet = false;
@@ -100,19 +116,6 @@ void resetOnLeaving(GameController& self) {
   cart.require<engine::Rigidbody>().is_kinematic = true;
 }
 
-engine::Routine loadingDelay(GameController& self) {
-  co_await engine::wait_seconds(2.0);
-  if (MobAdsNetwork::instance) {
-    MobAdsNetwork::instance->ShowInterstitial();
-    AnalyticsReporter::EventReportAds(analyticsScenes::LevelsSelection,
-                                      analyticsAdsEvents::Interstitial, "Loading");
-  }
-  co_await engine::wait_seconds(2.0);
-  self.engine().load_scene(0);
-}
-
-}  // namespace
-
 void GameController::PauseBtnUp() {
   GameManager& gm = GameManager::Instance();
   playCue(SoundsLocation::Pause);
@@ -124,7 +127,8 @@ void GameController::PauseBtnUp() {
   show(canvas, "canvas", false);
   if (gm.i_CurrentLevel == 1) engine().log().info("pause");
   setRenderer(find("TimerText"), false);
-  setRenderer(find("TimerBg"), false);
+  // Through the catalogue, not by name: free drive hides the clock background.
+  setRenderer(must(gm.go_Timer, "go_Timer"), false);
   gm.b_IsDialogOpened = true;
   if (const PauseRow* row = pauseRow(gm.i_CurrentLevel)) {
     setDrive(*row, *this, false);
@@ -147,10 +151,12 @@ void GameController::ResumeBtnUp() {
   show(brake, "brake");
   show(left, "left");
   show(right, "right");
-  setRenderer(find("TimerText"), true);
-  setRenderer(find("TimerBg"), true);
+  // Free drive has no clock to show again.
+  if (gm.i_GameMode == 1) setRenderer(find("TimerText"), true);
+  setRenderer(must(gm.go_Timer, "go_Timer"), true);
   if (const PauseRow* row = pauseRow(gm.i_CurrentLevel)) {
-    setDrive(*row, *this, true);
+    // Only a running level gets its cart back: not before the start, not after the end.
+    if (started_ && !levelEnded()) setDrive(*row, *this, true);
     const bool without = row->stageWithout != 0 && gm.i == row->stageWithout;
     const int marker = without ? -1 : stageMarker(*row, gm.i);
     if (marker >= 0) engine::TargetMarkers::current().set_hidden(marker, false);

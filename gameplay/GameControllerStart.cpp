@@ -33,6 +33,7 @@ void GameController::start() {
   gm.i_AcceleratorValue = 0;
   gm.b_IsTimeEnable = false;
   gm.b_IsGameOver = false;
+  gm.i = 1;  // every level start begins at its first stage, whatever the last level reached
   GetLevels();
   SetLevels();
   carControl();
@@ -48,8 +49,24 @@ void GameController::start() {
   } else {
     find("MyArrow").require<engine::VehicleController>().set_enabled(false);
     show(gm.go_Timer, "go_Timer", false);
+    startFreeDrive();
   }
   if (SoundsManager::instance) SoundsManager::instance->Play_Sound(SoundsLocation::GamePlayMusic);
+}
+
+// Free drive has no mission and no clock: the panel goes, and the cart and its buttons are
+// the player's at once.
+void GameController::startFreeDrive() {
+  GameManager& gm = GameManager::Instance();
+  show(gm.go_Mission, "go_Mission", false);
+  setRenderer(find("TimerText"), false);
+  show(speed, "speed");
+  show(brake, "brake");
+  show(left, "left");
+  show(right, "right");
+  camController();
+  started_ = true;
+  setDriveInPlay(true);
 }
 
 void GameController::GetLevels() {

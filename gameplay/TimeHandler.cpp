@@ -54,12 +54,17 @@ void TimeHandler::maketrue() { starttime = true; }
 
 void TimeHandler::decrease() {}
 
+// A TimeHandler without a countdown display is the clock of a mission level: the
+// countdown belongs to the race's content, which starts rivals and counts the shared
+// f_Second, so a mission level's stopped clock must not run it.
+bool TimeHandler::hasCountdown() const { return ti != nullptr; }
+
 void TimeHandler::start() {
   timer = &find("TimerText").require<engine::TextLabel>();
-  timer1 = &find("Time").require<engine::TextLabel>();
+  if (hasCountdown()) timer1 = &find("Time").require<engine::TextLabel>();
   GameManager::Instance().b_IsGameOver = false;
   time = 3;
-  engine::must(ti, "ti").set_active(true);
+  if (hasCountdown()) ti->set_active(true);
   timercheck = false;
 }
 
@@ -69,25 +74,30 @@ void TimeHandler::update() {
   const float dt = clock.delta_time;
 
   if (gm.b_IsTimeEnable && !gm.b_IsGameOver && !gm.gamecomplete && !gm.second && !gm.thrid) {
-    if (gm.f_Miliseconds <= 0) {
-      if (gm.f_Seconds <= 0) {
-        gm.f_Munites -= 1;
-        gm.f_Seconds = 59;
-      } else {
-        clock.time_scale = 1;
-        gm.f_Seconds -= 1;
+    // A frozen game (a dialog in place) holds the clock: at time scale 0 the whole-second
+    // step would set the scale back to 1 under the pause panel or the completion dialog,
+    // and the expiry would fail the level under them.
+    if (clock.time_scale > 0) {
+      if (gm.f_Miliseconds <= 0) {
+        if (gm.f_Seconds <= 0) {
+          gm.f_Munites -= 1;
+          gm.f_Seconds = 59;
+        } else {
+          clock.time_scale = 1;
+          gm.f_Seconds -= 1;
+        }
+        gm.f_Miliseconds = 100;
       }
-      gm.f_Miliseconds = 100;
-    }
-    gm.f_Miliseconds -= 100 * dt;
-    if (gm.f_Munites < 1 && gm.f_Seconds < 1 && gm.f_Miliseconds < 1) {
-      gm.b_IsGameOver = true;
-      gm.b_IsTimeEnable = false;
+      gm.f_Miliseconds -= 100 * dt;
+      if (gm.f_Munites < 1 && gm.f_Seconds < 1 && gm.f_Miliseconds < 1) {
+        gm.b_IsGameOver = true;
+        gm.b_IsTimeEnable = false;
+      }
     }
     engine::must(timer, "timer").text =
         plain_number(gm.f_Munites) + ":" + plain_number(gm.f_Seconds);
   }
-  if (gm.b_IsTimeEnable) return;
+  if (gm.b_IsTimeEnable || !hasCountdown()) return;
 
   // Countdown. Requested every frame; the first call to fire lets the count begin.
   invoke("maketrue", 3.0f);
@@ -121,14 +131,15 @@ void TimeHandler::update() {
       break;
   }
 
-  if (time != 0) return;
+  // The race starts once: after a time-out the count still reads 0, and starting again would
+  // bring the clock and the controls back behind the game-over dialog.
+  if (time != 0 || timercheck) return;
   engine::must(camer3, "camer3").set_active(false);
   engine::must(canvas, "canvas").set_active(true);
   find("RigMainCamera").require<engine::ChaseCamera>().set_enabled(true);
   find("Racing Cart2").require<engine::Animation>().set_enabled(true);
   find("Racing Cart21").require<engine::Animation>().set_enabled(true);
   find("GamePlay").require<GameController>().DisableDialog();
-  if (timercheck) return;
 
   // The rivals get their pace once per race.
   auto& rival = find("Racing Cart2").require<engine::PathFollower>();
@@ -137,7 +148,8 @@ void TimeHandler::update() {
   rival1.speed = engine().random().range(1.29f, 1.49f);
   rival.set_enabled(true);
   rival1.set_enabled(true);
-  engine::GameObject& cart = find("Horse Cart");
+  // The racer is the cart in play ("Horse Cart1"); "Horse Cart" waits hidden in this level.
+  engine::GameObject& cart = find(GameController::cartInPlay());
   cart.require<CapsuleManController1>().set_enabled(true);
   cart.require<engine::Rigidbody>().is_kinematic = false;
   engine::must(ti, "ti").set_active(false);

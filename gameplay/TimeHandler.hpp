@@ -34,4 +34,7 @@ class TimeHandler : public engine::Component {
 
   engine::OperationTable operations() const override;
   static void describe(engine::Fields<TimeHandler>& f);
+
+ private:
+  bool hasCountdown() const;
 };

@@ -6,30 +6,49 @@ namespace engine {
 
 Button* Button::current_ = nullptr;
 
-void Button::send(GameObject* to, const std::string& op, std::optional<int> argument) {
-  if (op.empty()) return;
-  GameObject* receiver = to ? to : target;
-  if (!receiver) receiver = &game_object();
+GameObject* binding_receiver(const Binding& binding, GameObject* control_target,
+                             bool control_target_lost, GameObject& self) {
+  if (binding.target) return binding.target;
+  if (binding.target_lost) return nullptr;
+  if (control_target) return control_target;
+  if (control_target_lost) return nullptr;
+  return &self;
+}
+
+void Button::on_reference_cleared(std::string_view field) {
+  if (field == "target") target_lost_ = true;
+}
+
+void Button::send(const Binding& binding) {
+  if (binding.operation.empty()) return;
+  const std::string caller = "button \"" + game_object().name() + "\"";
+  GameObject* receiver = binding_receiver(binding, target, target_lost_, game_object());
+  if (!receiver) {
+    engine().log().error(caller + ": the receiver of \"" + binding.operation +
+                         "\" is missing (its scene was unloaded)");
+    return;
+  }
   Button* outer = current_;
   current_ = this;
-  engine().call_operation(*receiver, op, "button \"" + game_object().name() + "\"", argument);
+  engine().call_operation(*receiver, binding.operation, caller, binding.argument);
   current_ = outer;
 }
 
 void Button::press() {
   if (!is_active_and_enabled()) return;
   held_ = true;
-  send(target, on_press);
+  send(Binding{nullptr, on_press, {}});
 }
 
 void Button::release(bool inside) {
   if (!held_) return;
   held_ = false;
-  send(target, on_release);
+  send(Binding{nullptr, on_release, {}});
   if (!inside) return;
   for (std::size_t i = 0; i < on_click.size(); ++i) {
     if (destroyed()) return;
-    send(on_click[i].target, on_click[i].operation, on_click[i].argument);
+    const Binding binding = on_click[i];  // the call may change the list
+    send(binding);
   }
 }
 

@@ -16,7 +16,15 @@ struct Binding {
   GameObject* target = nullptr;
   std::string operation;
   std::optional<int> argument;
+  /// The target went with its scene: the binding reads as missing, not as target-less.
+  bool target_lost = false;
 };
+
+/// Who receives `binding` on a control (a button, toggle or slider) on `self` whose own
+/// target is `control_target`: the binding's target, else the control's, else `self`. Null
+/// when the one it names went with its scene (the engine cleared it).
+GameObject* binding_receiver(const Binding& binding, GameObject* control_target,
+                             bool control_target_lost, GameObject& self);
 
 class Button : public Component {
  public:
@@ -36,9 +44,12 @@ class Button : public Component {
   /// The button whose press, release or click is being handled, or null.
   static Button* current() { return current_; }
 
+  void on_reference_cleared(std::string_view field) override;
+
  private:
-  void send(GameObject* to, const std::string& op, std::optional<int> argument = {});
+  void send(const Binding& binding);
   bool held_ = false;
+  bool target_lost_ = false;  // `target` went with its scene
   static Button* current_;
 };
 

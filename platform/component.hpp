@@ -105,6 +105,10 @@ class Component {
   virtual void on_collision_enter_2d(const Collision2D&) {}
   virtual void on_collision_exit_2d(const Collision2D&) {}
 
+  /// After the engine cleared reference field `field` because its object went with its
+  /// scene (a null there then reads as missing, not as "use the default").
+  virtual void on_reference_cleared(std::string_view /*field*/) {}
+
   virtual void on_pointer_down(const PointerEvent&) {}
   virtual void on_pointer_drag(const PointerEvent&) {}
   virtual void on_pointer_up(const PointerEvent&) {}

@@ -4,6 +4,7 @@
 
 #include "platform/physics.hpp"
 #include "platform/prefs.hpp"
+#include "platform/registry.hpp"
 #include "platform/services.hpp"
 #include "platform/tween.hpp"
 
@@ -692,6 +693,20 @@ void Engine::unload_scene(Scene& scene) {
   }
 }
 
+// Only the persistent scene's components outlive the load, and every object whose memory
+// is about to go (the unloaded scene's, and destroyed persistent ones) is destroyed now.
+void Engine::clear_references_to_destroyed() {
+  if (!registry_) return;
+  for (auto& o : persistent_->objects_) {
+    if (o->destroyed_) continue;
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.destroyed_) continue;
+      if (const ComponentClass* type = registry_->class_of(c)) type->clear_destroyed_references(c);
+    }
+  }
+}
+
 bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   if (!preparer_) {
     log_.error("scene: no scene loader is set");
@@ -706,6 +721,7 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   unload_scene(*active_);
   for (auto& listener : unload_listeners_) listener(active_->info_);
   flush_destroyed();
+  clear_references_to_destroyed();
   std::erase_if(persistent_->objects_, [](auto& o) { return o->destroyed_; });
   active_ = std::make_unique<Scene>();
   active_->info_ = SceneInfo{entry.name, build_index};

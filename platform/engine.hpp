@@ -34,6 +34,7 @@ namespace engine {
 class Physics;
 class Tweens;
 class Services;
+class ComponentRegistry;
 
 struct Time {
   float time_scale = 1.0f;
@@ -151,6 +152,12 @@ class Engine {
   void add_scene_unload_listener(std::function<void(const SceneInfo&)> listener) {
     unload_listeners_.push_back(std::move(listener));
   }
+  /// The registry whose field tables name the components' references. When a scene unloads,
+  /// every reference field of a surviving component that points at one of its objects (or at
+  /// any destroyed object) is cleared and then reads as missing. Set by the game's set-up and
+  /// by the first scene file built; must outlive the engine.
+  void set_registry(const ComponentRegistry* registry) { registry_ = registry; }
+  const ComponentRegistry* registry() const { return registry_; }
   /// True while a scene file's objects are being built (hooks wait until it is complete).
   bool building_scene() const { return building_ > 0; }
   void begin_scene_build() { ++building_; }
@@ -221,6 +228,7 @@ class Engine {
   void flush_destroyed();
   void destroy_now(GameObject& object);
   void unload_scene(Scene& scene);
+  void clear_references_to_destroyed();
   bool perform_load(const SceneBuildEntry& entry, int build_index);
   const SceneBuildEntry* entry_by_name(std::string_view name, int& index) const;
 
@@ -237,6 +245,7 @@ class Engine {
   std::unique_ptr<Scene> active_;
   std::vector<SceneBuildEntry> build_list_;
   ScenePreparer preparer_;
+  const ComponentRegistry* registry_ = nullptr;
   std::vector<std::function<void(const SceneInfo&)>> unload_listeners_;
   int pending_index_ = -1;
   std::string pending_name_;

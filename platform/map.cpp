@@ -55,6 +55,8 @@ void describe_sprite_caption(Fields<SpriteCaption>& f) {
       .field("texts", &SpriteCaption::texts);
 }
 
+void describe_screen_panels(Fields<ScreenPanels>& f) { f.field("panels", &ScreenPanels::panels); }
+
 }  // namespace
 
 const std::string* SpriteCaption::current(const StateTable* state_table) const {
@@ -77,6 +79,7 @@ void register_map_components(ComponentRegistry& registry) {
   registry.add<RoadLine>("RoadLine", &describe_road_line);
   registry.add<Prop>("Prop", &describe_prop);
   registry.add<SpriteCaption>("SpriteCaption", &describe_sprite_caption);
+  registry.add<ScreenPanels>("ScreenPanels", &describe_screen_panels);
 }
 
 }  // namespace engine

@@ -76,7 +76,15 @@ class SpriteCaption : public Component {
   const std::string* current(const StateTable* state_table) const;
 };
 
-/// Registers GroundArea, RoadLine, Prop and SpriteCaption with their fields.
+/// The panels that take the screen while they are up (a dialog, the pause panel): while one
+/// of them is shown and on screen, nothing else of the 2D layers is drawn or takes presses,
+/// and no marker or minimap shows.
+class ScreenPanels : public Component {
+ public:
+  std::vector<GameObject*> panels;
+};
+
+/// Registers GroundArea, RoadLine, Prop, SpriteCaption and ScreenPanels with their fields.
 void register_map_components(ComponentRegistry& registry);
 
 }  // namespace engine

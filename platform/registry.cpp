@@ -252,6 +252,19 @@ bool read_enum(const SceneValue& v, const EnumNames& names, long long& out, std:
   return expected(error, "one of " + list, v);
 }
 
+bool clear_destroyed(GameObject*& ref) {
+  if (!ref || !ref->destroyed()) return false;
+  ref = nullptr;
+  return true;
+}
+
+bool clear_destroyed(Binding& ref) {
+  if (!ref.target || !ref.target->destroyed()) return false;
+  ref.target = nullptr;
+  ref.target_lost = true;
+  return true;
+}
+
 void write(std::string& out, bool v) { out += v ? "true" : "false"; }
 void write(std::string& out, int v) { out += std::to_string(v); }
 void write(std::string& out, float v) { write_float(out, v); }
@@ -270,7 +283,7 @@ void write(std::string& out, const GameObject* v) {
 }
 
 void write(std::string& out, const Binding& v) {
-  if (!v.target && !v.argument) {
+  if (!v.target && !v.argument && !v.target_lost) {
     append_quoted(out, v.operation);
     return;
   }
@@ -376,6 +389,12 @@ bool ComponentClass::is_a(const ComponentType& type) const {
   bool answer = type.accepts(throw_pointer_);
   is_a_cache_.emplace_back(&type, answer);
   return answer;
+}
+
+void ComponentClass::clear_destroyed_references(Component& target) const {
+  for (const auto& f : fields_) {
+    if (f->clear_destroyed(target)) target.on_reference_cleared(f->name());
+  }
 }
 
 void ComponentClass::add_field(std::unique_ptr<FieldAccess> field) {

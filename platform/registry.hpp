@@ -112,6 +112,26 @@ bool read_component(const SceneValue& v, ReferenceResolver& refs, const Componen
 /// Checks that `v` is a list; the error names what was written instead.
 bool expect_list(const SceneValue& v, std::string& error);
 
+// Clearing references whose object is destroyed (its memory goes when its scene unloads):
+// each returns true when it cleared something. A cleared binding keeps its operation and
+// reads as missing (see Binding::target_lost).
+bool clear_destroyed(GameObject*& ref);
+bool clear_destroyed(Binding& ref);
+template <class C>
+  requires std::is_base_of_v<Component, C>
+bool clear_destroyed(C*& ref) {
+  if (!ref || (!ref->destroyed() && !ref->game_object().destroyed())) return false;
+  ref = nullptr;
+  return true;
+}
+template <class X>
+  requires requires(X& x) { clear_destroyed(x); }
+bool clear_destroyed(std::vector<X>& list) {
+  bool cleared = false;
+  for (X& item : list) cleared = clear_destroyed(item) || cleared;
+  return cleared;
+}
+
 template <class C>
   requires std::is_base_of_v<Component, C>
 bool read(const SceneValue& v, ReferenceResolver& refs, C*& out, std::string& error) {
@@ -195,6 +215,9 @@ class FieldAccess {
                       std::string& error) const = 0;
   /// The field's current value of `source` in the text forms of field_io::write.
   virtual std::string text(const Component& source) const = 0;
+  /// Clears the references of `target` to destroyed objects; true when it cleared any.
+  /// Fields that hold no references have nothing to clear.
+  virtual bool clear_destroyed(Component& /*target*/) const { return false; }
 
  private:
   std::string name_;
@@ -218,6 +241,13 @@ class MemberField final : public FieldAccess {
     std::string out;
     field_io::write(out, static_cast<const T&>(source).*member_);
     return out;
+  }
+  bool clear_destroyed(Component& target) const override {
+    if constexpr (requires(V& v) { field_io::clear_destroyed(v); }) {
+      return field_io::clear_destroyed(static_cast<T&>(target).*member_);
+    } else {
+      return false;
+    }
   }
 
  private:
@@ -296,8 +326,15 @@ class CustomField final : public FieldAccess {
  public:
   using Reader = bool (*)(const SceneValue&, ReferenceResolver&, V&, std::string&);
   using Writer = void (*)(std::string&, const V&);
-  CustomField(std::string_view name, V T::*member, Reader reader, Writer writer)
-      : FieldAccess(name, TextForm::Value), member_(member), read_(reader), write_(writer) {}
+  /// Clears references to destroyed objects; a type that holds references must give one.
+  using Clearer = bool (*)(V&);
+  CustomField(std::string_view name, V T::*member, Reader reader, Writer writer,
+              Clearer clearer = nullptr)
+      : FieldAccess(name, TextForm::Value),
+        member_(member),
+        read_(reader),
+        write_(writer),
+        clear_(clearer) {}
 
   bool assign(Component* target, const SceneValue& value, ReferenceResolver& refs,
               std::string& error) const override {
@@ -311,11 +348,15 @@ class CustomField final : public FieldAccess {
     write_(out, static_cast<const T&>(source).*member_);
     return out;
   }
+  bool clear_destroyed(Component& target) const override {
+    return clear_ && clear_(static_cast<T&>(target).*member_);
+  }
 
  private:
   V T::*member_;
   Reader read_;
   Writer write_;
+  Clearer clear_;
 };
 
 class ComponentRegistry;
@@ -336,6 +377,9 @@ class ComponentClass {
   const FieldAccess* field(std::string_view name) const;
   /// True when instances of this class are `type` or derive from it.
   bool is_a(const ComponentType& type) const;
+  /// Clears every reference of `target` (an instance of this class) to a destroyed object,
+  /// telling the component which fields it cleared (Component::on_reference_cleared).
+  void clear_destroyed_references(Component& target) const;
 
  private:
   friend class ComponentRegistry;
@@ -380,10 +424,11 @@ class Fields {
   /// contract of `reader` and `writer`).
   template <class V, class C>
   Fields& custom(std::string_view name, V C::*member,
-                 typename CustomField<T, V>::Reader reader, typename CustomField<T, V>::Writer writer) {
+                 typename CustomField<T, V>::Reader reader, typename CustomField<T, V>::Writer writer,
+                 typename CustomField<T, V>::Clearer clearer = nullptr) {
     static_assert(std::is_base_of_v<C, T>, "the member must belong to the class or a base");
-    target_.add_field(
-        std::make_unique<CustomField<T, V>>(name, static_cast<V T::*>(member), reader, writer));
+    target_.add_field(std::make_unique<CustomField<T, V>>(name, static_cast<V T::*>(member),
+                                                          reader, writer, clearer));
     return *this;
   }
   /// Publishes an enum member, written in scene files by the given names.

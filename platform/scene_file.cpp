@@ -920,6 +920,7 @@ int ParsedScene::resolve(std::string_view ref, std::size_t limit) const {
 }
 
 void ParsedScene::build(Engine& engine) const {
+  if (!engine.registry()) engine.set_registry(registry_);
   engine.begin_scene_build();
   struct EndBuild {
     Engine& e;

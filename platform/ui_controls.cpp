@@ -22,8 +22,13 @@ void notify(Control& control, Control*& current, const std::vector<Binding>& bin
   for (std::size_t i = 0; i < bindings.size() && !control.destroyed(); ++i) {
     const Binding& b = bindings[i];
     if (b.operation.empty()) continue;
-    GameObject* receiver = b.target ? b.target : control.target;
-    if (!receiver) receiver = &control.game_object();
+    GameObject* receiver =
+        binding_receiver(b, control.target, control.target_lost, control.game_object());
+    if (!receiver) {
+      control.engine().log().error(caller + ": the receiver of \"" + b.operation +
+                                   "\" is missing (its scene was unloaded)");
+      continue;
+    }
     control.engine().call_operation(*receiver, b.operation, caller, b.argument);
   }
   current = outer;

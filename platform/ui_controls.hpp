@@ -27,6 +27,11 @@ class Toggle : public Component {
   /// The toggle whose bindings are running, or null.
   static Toggle* current() { return current_; }
 
+  void on_reference_cleared(std::string_view field) override {
+    if (field == "target") target_lost = true;
+  }
+  bool target_lost = false;  ///< `target` went with its scene.
+
  private:
   static Toggle* current_;
 };
@@ -51,6 +56,11 @@ class Slider : public Component {
 
   /// The slider whose bindings are running, or null; its `value` is the new value.
   static Slider* current() { return current_; }
+
+  void on_reference_cleared(std::string_view field) override {
+    if (field == "target") target_lost = true;
+  }
+  bool target_lost = false;  ///< `target` went with its scene.
 
  private:
   bool store(float v);  // false when the value is refused or unchanged

@@ -126,6 +126,8 @@ void characterCollider::on_trigger_enter(engine::Collider& other) {
     return;
   }
 
+  // A level that has already failed (or been won) is not won by its last checkpoint.
+  if (GameController::levelEnded(*this)) return;
   if (row->winFlag) GameController::gameover = true;
   if (row->logOne) log.info("1");
   if (row->hideMarker >= 0 && !row->markerLast) setMarker(row->hideMarker, true);

@@ -9,6 +9,7 @@ void gameover::describe(engine::Fields<gameover>&) {}
 
 void gameover::on_trigger_enter(engine::Collider& other) {
   if (!other.game_object().compare_tag("Hadler")) return;
+  if (GameController::levelEnded(*this)) return;  // the level has already ended
   GameController::levelcomplet = true;
   engine().log().info("velk1");
   find("GamePlay").require<GameController>().ShowGameOverDialog();

@@ -16,6 +16,7 @@ void over::describe(engine::Fields<over>& f) {
 
 void over::on_collision_enter(const engine::Collision& collision) {
   if (!collision.game_object->compare_tag("1")) return;
+  if (GameController::levelEnded(*this)) return;  // the level has already ended
   engine::must(camer, "camer").set_active(true);
   engine::must(horse1, "horse1").set_active(false);
   crash::parkMenuButton(*this);

@@ -65,6 +65,9 @@ void stoponcolider::on_trigger_enter(engine::Collider& other) {
 }
 
 void stoponcolider::wait() {
+  // Once the level has ended a scheduled crash changes nothing: it fails once, and a won
+  // level stays won.
+  if (GameController::levelEnded(*this)) return;
   engine::must(camer, "camer").set_active(true);
   engine::must(horse1, "horse1").set_active(false);
   engine::must(horse2, "horse2").set_active(false);

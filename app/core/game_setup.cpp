@@ -69,6 +69,7 @@ std::unique_ptr<engine::Engine> make_game(const GameOptions& options, std::strin
   for (const std::string& line : route->early) game->log().warning("prefs: " + line);
   route->early.clear();
 
+  game->set_registry(registry);
   connect_game_state(*game);
   game->set_build_list(std::move(*list));
   game->set_scene_preparer(engine::make_scene_preparer(*registry));

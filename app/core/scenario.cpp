@@ -37,6 +37,7 @@ std::vector<Row> join(std::initializer_list<std::span<const Row>> groups) {
 const std::vector<Command>& all_commands() {
   static const std::vector<Command> rows = join<Command>({
       game_commands(),
+      touch_commands(),
       kReporting,
   });
   return rows;
@@ -52,6 +53,7 @@ const std::vector<Probe>& all_probes() {
 const std::vector<Check>& all_checks() {
   static const std::vector<Check> rows = join<Check>({
       game_checks(),
+      log_line_checks(),
   });
   return rows;
 }

@@ -6,7 +6,6 @@
 #include "app/core/game_components.hpp"
 #include "app/core/game_setup.hpp"
 #include "app/core/scenario_support.hpp"
-#include "platform/button.hpp"
 #include "platform/prefs.hpp"
 #include "platform/registry.hpp"
 #include "platform/services.hpp"
@@ -46,6 +45,7 @@ void cmd_load(Step& s) {
   std::size_t before = s.engine().log().mark();
   bool ok = by_index ? s.engine().load_scene_now(static_cast<int>(index))
                      : s.engine().load_scene_now(std::string_view(what));
+  if (ok) s.run().drawn = false;  // nothing of the new scene is on screen until a frame
   if (!ok) {
     auto lines = s.engine().log().lines_since(before);
     s.fail(lines.empty() ? std::string("the scene was refused") : lines.back().text);
@@ -74,44 +74,6 @@ void cmd_timescale(Step& s) {
   if (x < 0 || x > 100) s.malformed("timescale: must be between 0 and 100");
   if (s.checking()) return;
   s.engine().time().time_scale = static_cast<float>(x);
-}
-
-engine::Button& require_button(Step& s, const std::string& name) {
-  GameObject& o = require_active(s, name);
-  auto* b = o.get_component<engine::Button>();
-  if (!b) s.fail(quoted(name) + " has no Button");
-  if (!b->enabled()) s.fail("the Button of " + quoted(name) + " is disabled");
-  return *b;
-}
-
-void cmd_press(Step& s) {
-  std::string name = s.name("a button's object name");
-  s.end();
-  if (s.checking()) return;
-  engine::Button& b = require_button(s, name);
-  if (b.held()) s.fail(quoted(name) + " is held (release it first)");
-  b.click();
-}
-
-void cmd_hold(Step& s) {
-  std::string name = s.name("a button's object name");
-  s.end();
-  if (s.checking()) return;
-  engine::Button& b = require_button(s, name);
-  if (b.held()) s.fail(quoted(name) + " is already held");
-  b.press();
-}
-
-void cmd_release(Step& s) {
-  std::string name = s.name("a button's object name");
-  bool outside = s.accept("outside");
-  s.end();
-  if (s.checking()) return;
-  GameObject& o = require_any(s, name);
-  auto* b = o.get_component<engine::Button>();
-  if (!b) s.fail(quoted(name) + " has no Button");
-  if (!b->held()) s.fail(quoted(name) + " is not held");
-  b->release(!outside);
 }
 
 void cmd_call(Step& s) {
@@ -288,9 +250,6 @@ constexpr Command kCommands[] = {
     {"frame", &cmd_frame, "[N]", true},
     {"wait", &cmd_wait, "SECONDS", true},
     {"timescale", &cmd_timescale, "X", false},
-    {"press", &cmd_press, "\"OBJECT\"", false},
-    {"hold", &cmd_hold, "\"OBJECT\"", false},
-    {"release", &cmd_release, "\"OBJECT\" [outside]", false},
     {"call", &cmd_call, "\"OBJECT\" OPERATION", false},
     {"show", &cmd_show, "\"OBJECT\"", false},
     {"hide", &cmd_hide, "\"OBJECT\"", false},

@@ -342,7 +342,10 @@ GameObject* find_by_id(engine::Engine& e, std::uint64_t id) {
 
 // ---- frames --------------------------------------------------------------------------------
 
-void advance_frame(Run& run) { run.engine->step(run.frame_time); }
+void advance_frame(Run& run) {
+  run.engine->step(run.frame_time);
+  run.drawn = true;
+}
 
 /// Whole frames that make up `seconds` (a hair under a frame boundary counts as on it).
 long long frames_for(double seconds, float frame_time) {

@@ -115,6 +115,12 @@ Value typed_field(const Value& raw);
 
 // ---- the run -------------------------------------------------------------------------------
 
+/// A button held by a `hold` as a finger does, and where the finger is.
+struct HeldFinger {
+  std::uint64_t object_id = 0;
+  float x = 0, y = 0;
+};
+
 struct Run {
   std::string file;
   std::ostream& out;
@@ -125,6 +131,8 @@ struct Run {
   std::size_t mark = 0;
   int assertions = 0;
   bool game_started = false;  // a load or a frame has come (seed must come before)
+  bool drawn = false;         // a frame has been drawn since the last load: a player sees it
+  std::vector<HeldFinger> fingers;
 };
 
 class Step {
@@ -305,6 +313,8 @@ const std::vector<Check>& all_checks();
 std::span<const Command> game_commands();  // scenario_commands.cpp
 std::span<const Probe> game_probes();      // scenario_probes.cpp
 std::span<const Check> game_checks();      // scenario_assert.cpp
+std::span<const Command> touch_commands(); // scenario_touch.cpp
+std::span<const Check> log_line_checks();  // scenario_loglines.cpp
 
 /// The probe named by the next word (consumed); malformed when there is none.
 const Probe& require_probe(Step& s);

@@ -460,12 +460,14 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
   std::sort(worn_.begin(), worn_.end(), [](const Worn& a, const Worn& b) { return a.object < b.object; });
 
   engine::TargetMarkers* markers = nullptr;
+  const engine::ScreenPanels* panels = nullptr;
   for (engine::Scene* scene : scenes) {
     for (const auto& owned : scene->objects()) {
       const GameObject& o = *owned;
       if (o.destroyed() || !o.active_in_hierarchy()) continue;
       const Parts p = parts_of(o);
       if (p.markers && !markers) markers = p.markers;
+      if (!panels) panels = o.get_component<engine::ScreenPanels>();
       if (!drawable(p)) continue;
       const int order = p.sprite     ? p.sprite->sorting_order
                         : p.renderer ? p.renderer->sorting_order
@@ -562,7 +564,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     if (markers) add_markers(out, Layer::Markers, view, *markers);
   }
 
-  hud_->begin();
+  hud_->begin(panels);
   bool scale_set = false;
   for (std::size_t li = 0; li < overlays_used_; ++li) {
     OverlayLayer& layer = overlays_[li];
@@ -635,7 +637,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           const Point bc{c.x + p.box2d->offset.x * s.x * ppu, c.y - p.box2d->offset.y * s.y * ppu};
           hit = {bc.x - bw / 2, bc.y - bh / 2, bw, bh};
         }
-        if (hit.w > 0 && hit.h > 0) out.add_button({p.button, o.id(), hit});
+        if (hit.w > 0 && hit.h > 0) out.add_button({p.button, o.id(), hit, out.used_});
       }
     }
   }

@@ -83,6 +83,8 @@ struct ButtonRegion {
   engine::Button* button = nullptr;
   std::uint64_t object_id = 0;
   Rect rect{};
+  /// Commands from this index on are painted over the button (see app/core/touch.hpp).
+  std::size_t painted_over_from = 0;
 };
 
 class DrawList {

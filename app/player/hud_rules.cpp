@@ -56,6 +56,7 @@ Rect minimap_rect(int width, int height) {
 }
 
 void HudRules::sprite_drawn(const DrawList& list, std::size_t index, const GameObject& o, Rect r) {
+  if (!panels_ || std::find(panels_->panels.begin(), panels_->panels.end(), &o) == panels_->panels.end()) return;
   const auto w = static_cast<float>(list.width()), h = static_cast<float>(list.height());
   const float area = r.w * r.h;
   if (area < kPanelShare * w * h) return;

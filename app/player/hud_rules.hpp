@@ -11,14 +11,15 @@
 #include "app/player/draw_list.hpp"
 
 namespace engine {
+class ScreenPanels;
 class Engine;
 class GameObject;
 }  // namespace engine
 
 namespace player {
 
-/// A sprite of a 2D layer counts as a panel when it is drawn this large (a share of the
-/// screen) and lies mostly on screen.
+/// A panel of the scene's ScreenPanels is up when its sprite is drawn at least this large (a
+/// share of the screen) and lies mostly on screen.
 inline constexpr float kPanelShare = 0.2f;
 
 /// The minimap's place on a `width` x `height` screen: the top-left corner, under the health bar.
@@ -26,8 +27,9 @@ Rect minimap_rect(int width, int height);
 
 class HudRules {
  public:
-  /// Call before the 2D layers are built.
-  void begin() {
+  /// Call before the 2D layers are built, with the scene's list of panels (may be null).
+  void begin(const engine::ScreenPanels* panels) {
+    panels_ = panels;
     panel_ = nullptr;
     panel_command_ = 0;
   }
@@ -47,6 +49,7 @@ class HudRules {
   void add_minimap(engine::Engine& engine, const engine::GameObject& followed, DrawList& out);
   void drop_all_but_panel(DrawList& out, std::vector<ButtonRegion>& buttons);
 
+  const engine::ScreenPanels* panels_ = nullptr;
   const engine::GameObject* panel_ = nullptr;
   std::size_t panel_command_ = 0;
   std::vector<Rect> hud_;  // rects the markers keep clear of

@@ -155,7 +155,7 @@ constexpr auto kMalformed = app::ScenarioStatus::Malformed;
 TEST(ScenarioTranscript, LogLinesCarryTheirFramePrintsAndSummaryFollow) {
   Played p = play(
       "load \"Bench\"\n"
-      "press \"OK\"   # at frame 0, before any frame ran\n"
+      "press direct \"OK\"   # at frame 0, before any frame ran\n"
       "frame 2\n"
       "press \"OK\"\n"
       "print label \"Score\"\n"
@@ -173,7 +173,7 @@ TEST(ScenarioTranscript, LogLinesCarryTheirFramePrintsAndSummaryFollow) {
 TEST(ScenarioTranscript, QuietLeavesOutLogLinesButNotPrints) {
   app::ScenarioOptions o = bench_options();
   o.quiet = true;
-  Played p = play("load \"Bench\"\npress \"OK\"\nprint label \"Score\"\n", o);
+  Played p = play("load \"Bench\"\npress direct \"OK\"\nprint label \"Score\"\n", o);
   EXPECT_EQ(p.out, "label \"Score\" = \"Count: 1\"\nscenario t.scn: 3 commands, 0 assertions passed\n");
 }
 
@@ -191,7 +191,7 @@ const char* const kBusyScenario =
     "seed 42\n"
     "load \"Bench\"\n"
     "call \"Dice\" Roll\n"
-    "press \"OK\"\n"
+    "press direct \"OK\"\n"
     "move \"Cart\" (0, 0, 20) 1\n"
     "call \"Dice\" Roll\n"
     "print time\n"
@@ -292,9 +292,9 @@ const Refusal kAssertionFailures[] = {
     {"pref set string coins many\nassert pref int coins == 0", kFailed,
      "t.scn:2: assertion failed: pref int coins == 0, got (not an int)"},
     {"assert pref has coins", kFailed, "t.scn:1: assertion failed: pref has coins, got missing"},
-    {"load \"Bench\"\nmark\npress \"OK\"\nassert log lacks \"TestCounter\"", kFailed,
+    {"load \"Bench\"\nmark\npress direct \"OK\"\nassert log lacks \"TestCounter\"", kFailed,
      "t.scn:4: assertion failed: log lacks \"TestCounter\", got [0] TestCounter: 1"},
-    {"load \"Bench\"\npress \"OK\"\nmark\nassert log contains \"TestCounter\"", kFailed,
+    {"load \"Bench\"\npress direct \"OK\"\nmark\nassert log contains \"TestCounter\"", kFailed,
      "t.scn:4: assertion failed: log contains \"TestCounter\", got none of the 0 lines since the mark"},
     {"load \"Bench\"\nassert exists \"Panel\"", kFailed, "t.scn:2: assertion failed: exists \"Panel\", got a hidden object"},
     {"load \"Bench\"\nassert missing \"Plain\"", kFailed,
@@ -312,7 +312,21 @@ const Refusal kCommandFailures[] = {
     {"load \"Bench\"\npress \"Broken\"", kFailed,
      "t.scn:2: press \"Broken\": the Button of \"Broken\" is disabled"},
     {"load \"Bench\"\nrelease \"Pedal\"", kFailed, "t.scn:2: release \"Pedal\": \"Pedal\" is not held"},
-    {"load \"Bench\"\nhold \"Pedal\"\nhold \"Pedal\"", kFailed, "t.scn:3: hold \"Pedal\": \"Pedal\" is already held"},
+    {"load \"Bench\"\nframe\nhold \"Pedal\"\nhold \"Pedal\"", kFailed, "t.scn:4: hold \"Pedal\": \"Pedal\" is already held"},
+    {"load \"Bench\"\npress \"OK\"", kFailed,
+     "t.scn:2: press \"OK\": \"OK\" is not on screen yet: no frame has been drawn since the load (a frame "
+     "first, or press direct)"},
+    {"load \"Bench\"\nframe\npress \"Away\"", kFailed,
+     "t.scn:3: press \"Away\": \"Away\" is off screen (at x 2044 to 2116, y 180 to 252 on a 1280x720 "
+     "screen): no finger can press it (press direct reaches it anyway)"},
+    {"load \"Bench\"\nframe\nhold \"Under\"", kFailed,
+     "t.scn:3: hold \"Under\": \"Under\" is covered by \"Sheet\": no finger can press it (press direct "
+     "reaches it anyway)"},
+    {"load \"Bench\"\nframe\nhold \"Pedal\"\nplace \"Pedal\" (30, 0, 0)\nrelease \"Pedal\"", kFailed,
+     "t.scn:5: release \"Pedal\": \"Pedal\" is off screen (at x 2764 to 2836, y 324 to 396 on a 1280x720 "
+     "screen): lifting the finger there is no click (release \"Pedal\" outside)"},
+    {"load \"Bench\"\nframe\nhide \"OK\"\npress direct \"OK\"", kFailed,
+     "t.scn:4: press direct \"OK\": \"OK\" is hidden"},
     {"load \"Bench\"\ncall \"Score\" Multiply", kFailed,
      "t.scn:2: call \"Score\" Multiply: no component of \"Score\" has an operation \"Multiply\""},
     {"load \"Bench\"\nprint label \"Plain\"", kFailed, "t.scn:2: print label \"Plain\": \"Plain\" has no TextLabel"},
@@ -405,6 +419,7 @@ TEST(ScenarioRefusals, AnUnreadableFileIsReported) {
 TEST(ScenarioButtons, HoldSendsPressAndReleaseClicksOnlyInside) {
   Played p = play(
       "load \"Bench\"\n"
+      "frame\n"
       "hold \"Pedal\"\n"
       "frame 3\n"
       "release \"Pedal\" outside\n"
@@ -413,10 +428,26 @@ TEST(ScenarioButtons, HoldSendsPressAndReleaseClicksOnlyInside) {
       "release \"Pedal\"\n"
       "assert label \"Score\" == \"Count: 1\"\n");
   EXPECT_EQ(p.status(), kPassed) << p.out;
-  EXPECT_EQ(p.out.find("[0] TestCounter: down\n[3] TestCounter: up\n[3] TestCounter: down\n"
-                       "[3] TestCounter: up\n[3] TestCounter: 1\n"),
+  EXPECT_EQ(p.out.find("[1] TestCounter: down\n[4] TestCounter: up\n[4] TestCounter: down\n"
+                       "[4] TestCounter: up\n[4] TestCounter: 1\n"),
             0u)
       << p.out;
+}
+
+TEST(ScenarioButtons, DirectCommandsReachWhatNoFingerCan) {
+  Played p = play(
+      "load \"Bench\"\n"
+      "press direct \"Pedal\"   # before the first frame\n"
+      "frame\n"
+      "press direct \"Away\"\n"
+      "hold direct \"Under\"\n"
+      "release direct \"Under\"\n"
+      "assert label \"Score\" == \"Count: 3\"\n"
+      "press \"OK\"\n"
+      "hold \"Pedal\"\n"
+      "release direct \"Pedal\" outside\n"
+      "assert label \"Score\" == \"Count: 4\"\n");
+  EXPECT_EQ(p.status(), kPassed) << p.out;
 }
 
 TEST(ScenarioObjects, ShowHideAndLookupsReachHiddenObjects) {

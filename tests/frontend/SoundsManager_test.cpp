@@ -18,6 +18,7 @@
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
+#include "platform/registry.hpp"
 #include "platform/render.hpp"
 #include "platform/services.hpp"
 #include "platform/ui_controls.hpp"
@@ -402,13 +403,33 @@ TEST_F(SoundsTest, SlidersSetTheMixerAndStoreTheirValue) {
   EXPECT_FLOAT_EQ(prefs().get_float("G_Sound"), -20);
 }
 
-TEST_F(SoundsTest, MixerIsNotRestoredFromTheStore) {
-  prefs().set_float("G_Sound", -50);
-  prefs().set_float("G_Music", -50);
-  Manager& m = start();
-  EXPECT_EQ(m.mixer->get_float("BG_Sound"), 0.0f);
-  EXPECT_EQ(m.mixer->get_float("Music"), 0.0f);
-  EXPECT_FLOAT_EQ(m.soundsSlider->value, 0);
+// The stored slider values come back on the next start, sliders and mixer alike; a value
+// outside the slider's range is brought into it, and an absent one leaves the scene's.
+TEST_F(SoundsTest, SlidersAndMixerAreRestoredFromTheStore) {
+  struct Case {
+    const char* name;
+    bool stored;
+    float value;
+    float expected;
+  };
+  const Case cases[] = {{"in range", true, -50, -50},
+                        {"below the range", true, -500, -80},
+                        {"above the range", true, 12, 0},
+                        {"absent", false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    if (c.stored) {
+      prefs().set_float("G_Sound", c.value);
+      prefs().set_float("G_Music", c.value);
+    }
+    Manager& m = start();
+    EXPECT_FLOAT_EQ(m.soundsSlider->value, c.expected);
+    EXPECT_FLOAT_EQ(m.musicSlider->value, c.expected);
+    EXPECT_EQ(m.mixer->get_float("BG_Sound"), c.expected);
+    EXPECT_EQ(m.mixer->get_float("Music"), c.expected);
+    EXPECT_EQ(prefs().has_key("G_Sound"), c.stored) << "restoring writes nothing back";
+  }
 }
 
 // ---- music source by scene -----------------------------------------------------------------
@@ -476,14 +497,36 @@ TEST_F(SoundsTest, ACopyInALaterSceneDestroysItselfAtOnce) {
   EXPECT_EQ(first.root->scene(), &e->persistent_scene());
 }
 
-TEST_F(SoundsTest, ReferencesOutsideTheManagerAreDropped) {
+TEST_F(SoundsTest, AReferenceIntoTheFirstSceneIsClearedByTheEngineWhenItUnloads) {
+  engine::ComponentRegistry registry;
+  engine::register_platform_components(registry);
+  registry.add<SoundsManager>("SoundsManager");
+  e->set_registry(&registry);
   Manager& m = start("MainMenu", {.foreignToggle = true});
-  EXPECT_EQ(logged("SoundsManager: MusicToggle (\"StrayToggle\") is not under the sound manager"),
-            1);
+  GameObject* stray = e->find("StrayToggle");
+  ASSERT_NE(stray, nullptr);
+  EXPECT_EQ(m.sm->MusicToggle, stray->get_component<engine::Toggle>());  // kept while it lives
+  ASSERT_TRUE(e->load_scene_now("Gameplay"));
   EXPECT_EQ(m.sm->MusicToggle, nullptr);
-  ASSERT_TRUE(e->load_scene_now("Gameplay"));  // the stray toggle is gone; nothing points at it
+  EXPECT_EQ(m.sm->SoundToggle, m.sound);  // under the manager: survives with it
   m.sm->Play_Sound(SoundsLocation::GamePlayMusic);
   EXPECT_TRUE(m.game->audible());
+  e->set_registry(nullptr);
+}
+
+TEST_F(SoundsTest, AMissingToggleDoesNotStopTheOtherSettingsFromApplying) {
+  store(0, 0, 1);
+  with_manager["MainMenu"] = {};
+  ASSERT_TRUE(e->load_scene_now("MainMenu"));
+  Manager& m = built.front();
+  m.sm->MusicToggle = nullptr;
+  m.music->set_is_on_without_notify(true);
+  frames(1);
+  EXPECT_FALSE(m.menu->is_playing());
+  EXPECT_EQ(listener().volume(), 0.0f);  // "Sound" 0 still honoured
+  EXPECT_FALSE(m.sound->is_on);
+  EXPECT_TRUE(m.vibration->is_on);
+  EXPECT_TRUE(m.music->is_on);  // no longer the manager's: left alone
 }
 
 TEST_F(SoundsTest, BackgroundSoundHolderKeepsOneInstance) {

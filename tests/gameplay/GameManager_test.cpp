@@ -72,13 +72,13 @@ TEST_F(GameManagerTest, SurvivesSceneLoadsAndTheCatalogueFollowsTheLiveScene) {
   e->step(1.0f / 60);
   EXPECT_NE(gm.go_Level4, nullptr);
   EXPECT_NE(gm.go_Level4, first) << "the second load's objects, not the first's";
-  EXPECT_EQ(gm.i, 3) << "the stage counter is carried over";
+  EXPECT_EQ(gm.i, 1) << "every level start begins at stage 1";
 
   ASSERT_TRUE(e->load_scene_now("MainMenu"));
   EXPECT_EQ(gm.go_Level4, nullptr);
   EXPECT_EQ(gm.go_Mission, nullptr);
   EXPECT_EQ(&gm, &GameManager::Instance());
-  EXPECT_EQ(gm.i, 3);
+  EXPECT_EQ(gm.i, 1) << "leaving for the menu leaves the counter alone";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gameplay/GameController.hpp"
+#include "gameplay/TimeHandler.hpp"
 #include "gameplay/GameManager.hpp"
 #include "gameplay_fixture.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
@@ -76,6 +77,9 @@ TEST_F(PauseNavigationTest, PauseTableOverEveryLevelAndStage) {
   for (const Row& row : rows) {
     reset();
     GameController& gc = start(row.level);
+    // The level running: resume gives back only the drive of a level that has started.
+    if (row.level == 3) TimeHandler::time = 0;
+    gc.DisableDialog();
     auto& markers = engine::TargetMarkers::current();
     for (std::size_t k = 0; k < kStages.size(); ++k) {
       SCOPED_TRACE("level " + std::to_string(row.level) + " stage " + std::to_string(kStages[k]));

@@ -281,12 +281,16 @@ TEST_F(TimeHandlerTest, ZeroStartsTheRaceOnce) {
   for (const auto& line : e->log().lines_since(mark))
     EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 
-  // Back in the countdown at zero, the race set-up is not drawn again.
+  // Back in the countdown at zero (the clock ran out), the race does not start again: the
+  // clock stays stopped and the rivals are not set going.
   GameManager::Instance().b_IsTimeEnable = false;
   rival->set_enabled(false);
+  canvas->set_active(false);
   mark = e->log().mark();
   frames(1);
-  EXPECT_TRUE(e->log().contains_since(mark, "Disable Dialog"));
+  EXPECT_FALSE(e->log().contains_since(mark, "Disable Dialog"));
+  EXPECT_FALSE(GameManager::Instance().b_IsTimeEnable);
+  EXPECT_FALSE(canvas->active_self());
   EXPECT_FLOAT_EQ(rival->speed, expected);
   EXPECT_FLOAT_EQ(rival1->speed, expected1);
   EXPECT_FALSE(rival->enabled());
@@ -342,4 +346,26 @@ TEST_F(TimeHandlerTest, SceneFilesSeeTheFieldsInOrderAndSetReferences) {
   EXPECT_TRUE(registry.set_field_text(*th, "camer2", "Camera3", error)) << error;
   EXPECT_EQ(th->camer2, cam3);
 }
+}  // namespace
+
+namespace {
+
+// A mission level's clock has no countdown display: it runs the clock and never the race's
+// countdown, so it neither counts the shared f_Second down nor looks for "Time".
+TEST_F(TimeHandlerTest, WithoutACountdownDisplayItIsAClockOnly) {
+  th->ti = nullptr;
+  count_label->game_object().set_active(false);
+  std::size_t mark = e->log().mark();
+  frames(30);
+  EXPECT_FLOAT_EQ(GameManager::Instance().f_Second, 3);
+  EXPECT_FALSE(th->starttime);
+  EXPECT_FALSE(cam1->active_self());
+  EXPECT_FALSE(drive->enabled());
+  run_clock(1, 10);
+  frames(1);
+  EXPECT_EQ(clock_label->text, "1:9");
+  for (const auto& line : e->log().lines_since(mark))
+    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
 }  // namespace

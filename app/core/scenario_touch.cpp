@@ -1,0 +1,146 @@
+// The player's finger on the buttons: press, hold and release act only where a player could
+// tap (app/core/touch.hpp), on what the last drawn frame shows; the `direct` forms reach a
+// button whatever the screen shows, for tests of a button's own behaviour.
+#include <algorithm>
+
+#include "app/core/scenario_support.hpp"
+#include "app/core/touch.hpp"
+#include "platform/button.hpp"
+
+namespace app::scenario {
+namespace {
+
+engine::Button& require_button(Step& s, GameObject& o, const std::string& name) {
+  auto* b = o.get_component<engine::Button>();
+  if (!b) s.fail(quoted(name) + " has no Button");
+  return *b;
+}
+
+// The button as the game finds it (active), enabled: what a direct press needs.
+engine::Button& require_enabled_button(Step& s, const std::string& name) {
+  engine::Button& b = require_button(s, require_active(s, name), name);
+  if (!b.enabled()) s.fail("the Button of " + quoted(name) + " is disabled");
+  return b;
+}
+
+const player::DrawList& screen(Step& s) {
+  static player::DrawListBuilder builder;
+  static player::DrawList list;
+  builder.build(s.engine(), kTouchScreenWidth, kTouchScreenHeight, list);
+  return list;
+}
+
+// Where a finger presses the button `name`; fails with the reason when none could.
+Tap require_tap(Step& s, const std::string& name, engine::Button*& button) {
+  GameObject* o = find_any(s.engine(), name);
+  if (!o) s.fail("no object " + quoted(name));
+  if (!o->active_in_hierarchy()) s.fail(quoted(name) + " is hidden");
+  button = &require_button(s, *o, name);
+  if (!button->enabled()) s.fail("the Button of " + quoted(name) + " is disabled");
+  if (!s.run().drawn) {
+    s.fail(quoted(name) + " is not on screen yet: no frame has been drawn since the load "
+           "(a frame first, or press direct)");
+  }
+  Tap tap = finger_tap(screen(s), *button);
+  if (!tap) s.fail(tap.refusal + ": no finger can press it (press direct reaches it anyway)");
+  return tap;
+}
+
+std::vector<HeldFinger>::iterator finger_on(Run& run, const GameObject& o) {
+  return std::find_if(run.fingers.begin(), run.fingers.end(),
+                      [&](const HeldFinger& f) { return f.object_id == o.id(); });
+}
+
+void cmd_press(Step& s) {
+  std::string name = s.name("a button's object name");
+  s.end();
+  if (s.checking()) return;
+  engine::Button* b = nullptr;
+  require_tap(s, name, b);
+  if (b->held()) s.fail(quoted(name) + " is held (release it first)");
+  b->click();
+}
+
+void cmd_hold(Step& s) {
+  std::string name = s.name("a button's object name");
+  s.end();
+  if (s.checking()) return;
+  engine::Button* b = nullptr;
+  Tap tap = require_tap(s, name, b);
+  if (b->held()) s.fail(quoted(name) + " is already held");
+  std::erase_if(s.run().fingers, [&](const HeldFinger& f) { return f.object_id == b->game_object().id(); });
+  s.run().fingers.push_back({b->game_object().id(), tap.at.x, tap.at.y});
+  b->press();
+}
+
+// Lifting the finger: a click when the button is still under it and nothing covers it there;
+// `outside` slides off first (no click), which a finger can always do.
+void cmd_release(Step& s) {
+  std::string name = s.name("a button's object name");
+  bool outside = s.accept("outside");
+  s.end();
+  if (s.checking()) return;
+  GameObject& o = require_any(s, name);
+  engine::Button& b = require_button(s, o, name);
+  if (!b.held()) s.fail(quoted(name) + " is not held");
+  auto finger = finger_on(s.run(), o);
+  const player::Point at = finger != s.run().fingers.end() ? player::Point{finger->x, finger->y}
+                                                           : player::Point{-1, -1};
+  if (!outside) {
+    const player::DrawList& shown = screen(s);
+    bool under = finger != s.run().fingers.end() ? finger_reaches(shown, b, at)
+                                                 : static_cast<bool>(finger_tap(shown, b));
+    if (!under) {
+      Tap tap = finger_tap(shown, b);
+      s.fail((tap ? quoted(name) + " has moved from under the finger" : tap.refusal) +
+             ": lifting the finger there is no click (release " + quoted(name) + " outside)");
+    }
+  }
+  if (finger != s.run().fingers.end()) s.run().fingers.erase(finger);
+  b.release(!outside);
+}
+
+void cmd_press_direct(Step& s) {
+  std::string name = s.name("a button's object name");
+  s.end();
+  if (s.checking()) return;
+  engine::Button& b = require_enabled_button(s, name);
+  if (b.held()) s.fail(quoted(name) + " is held (release it first)");
+  b.click();
+}
+
+void cmd_hold_direct(Step& s) {
+  std::string name = s.name("a button's object name");
+  s.end();
+  if (s.checking()) return;
+  engine::Button& b = require_enabled_button(s, name);
+  if (b.held()) s.fail(quoted(name) + " is already held");
+  b.press();
+}
+
+void cmd_release_direct(Step& s) {
+  std::string name = s.name("a button's object name");
+  bool outside = s.accept("outside");
+  s.end();
+  if (s.checking()) return;
+  GameObject& o = require_any(s, name);
+  engine::Button& b = require_button(s, o, name);
+  if (!b.held()) s.fail(quoted(name) + " is not held");
+  if (auto finger = finger_on(s.run(), o); finger != s.run().fingers.end()) s.run().fingers.erase(finger);
+  b.release(!outside);
+}
+
+constexpr Command kCommands[] = {
+    {"press direct", &cmd_press_direct, "\"OBJECT\"", false},
+    {"hold direct", &cmd_hold_direct, "\"OBJECT\"", false},
+    {"release direct", &cmd_release_direct, "\"OBJECT\" [outside]", false},
+    {"press", &cmd_press, "\"OBJECT\"", false},
+    {"hold", &cmd_hold, "\"OBJECT\"", false},
+    {"release", &cmd_release, "\"OBJECT\" [outside]", false},
+};
+
+}  // namespace
+
+std::span<const Command> touch_commands() { return kCommands; }
+
+}  // namespace app::scenario

@@ -1,0 +1,39 @@
+#pragma once
+// Where a finger could press a button: the one answer the scenario runner's presses, the
+// windowed player's keys and its pointer all use. A button can be pressed only where a
+// player could tap it: it is shown (drawn on an enabled layer, its object active and the
+// Button enabled), part of it is inside the screen, and at that point nothing is painted
+// over it but its own object and children (another panel, or another button, covers it).
+
+#include <string>
+
+#include "app/player/draw_list.hpp"
+
+namespace engine {
+class Button;
+}  // namespace engine
+
+namespace app {
+
+/// The screen the headless runner presses on: the windowed player's default size.
+inline constexpr int kTouchScreenWidth = 1280;
+inline constexpr int kTouchScreenHeight = 720;
+
+struct Tap {
+  /// The button's region on `screen`; null when no finger can press it.
+  const player::ButtonRegion* region = nullptr;
+  /// Where a finger lands: the first uncovered point of the visible part, its centre first.
+  player::Point at{};
+  /// Why it cannot be pressed, naming the object ("\"Next\" is off screen..."); empty when it can.
+  std::string refusal;
+
+  explicit operator bool() const { return region != nullptr; }
+};
+
+/// Where a finger could press `button` on `screen` (a draw list of the current frame).
+Tap finger_tap(const player::DrawList& screen, const engine::Button& button);
+
+/// True when `at` on `screen` lands on `button` and nothing is painted over it there.
+bool finger_reaches(const player::DrawList& screen, const engine::Button& button, player::Point at);
+
+}  // namespace app

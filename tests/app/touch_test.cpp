@@ -1,0 +1,109 @@
+// Where a finger can press a button (app/core/touch.hpp): on screen, shown, and at a point no
+// other panel or button is painted over; the same answer for the runner and the player.
+
+#include "app/core/touch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/button.hpp"
+#include "platform/engine.hpp"
+#include "platform/render.hpp"
+#include "platform/text_label.hpp"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec3;
+
+constexpr int kW = 1000, kH = 500;  // 50 pixels per 2D unit with a view size of 5
+
+class Touch : public ::testing::Test {
+ public:
+  void SetUp() override {
+    canvas = &e.create_object("Canvas");
+    auto& cam = canvas->add_component<engine::Camera>();
+    cam.overlay = true;
+    cam.view_size = 5;
+    GameObject& o = panel("Play", {0, 0, 0}, {2, 2, 1});
+    button = &o.add_component<engine::Button>();
+  }
+  GameObject& panel(const std::string& name, Vec3 at, Vec3 scale, int order = 0) {
+    GameObject& o = e.create_object(name, canvas);
+    o.set_local_position(at);
+    o.set_local_scale(scale);
+    auto& s = o.add_component<engine::Sprite>();
+    s.color = {0.5f, 0.5f, 0.5f, 1};
+    s.sorting_order = order;
+    return o;
+  }
+  app::Tap tap() {
+    builder.build(e, kW, kH, screen);
+    return app::finger_tap(screen, *button);
+  }
+
+  engine::Engine e;
+  GameObject* canvas = nullptr;
+  engine::Button* button = nullptr;
+  player::DrawListBuilder builder;
+  player::DrawList screen;
+};
+
+TEST_F(Touch, AShownButtonIsTappedAtItsCentre) {
+  app::Tap t = tap();
+  ASSERT_TRUE(t) << t.refusal;
+  EXPECT_FLOAT_EQ(t.at.x, 500);
+  EXPECT_FLOAT_EQ(t.at.y, 250);
+  EXPECT_TRUE(app::finger_reaches(screen, *button, t.at));
+}
+
+TEST_F(Touch, CaptionsAndTheButtonsOwnChildrenDoNotCoverIt) {
+  panel("Badge", {0, 0, 0}, {1, 1, 1}, 5).set_parent(&button->game_object(), false);
+  GameObject& caption = e.create_object("Caption", canvas);
+  caption.add_component<engine::TextLabel>().text = "Play";
+  EXPECT_TRUE(tap());
+}
+
+TEST_F(Touch, AHalfCoveredButtonIsTappedOnItsFreeHalf) {
+  panel("Sheet", {-1, 0, 0}, {2.2f, 3, 1}, 1);  // covers the left half and the centre
+  app::Tap t = tap();
+  ASSERT_TRUE(t) << t.refusal;
+  EXPECT_GT(t.at.x, 500);
+  EXPECT_FALSE(app::finger_reaches(screen, *button, {480, 250}));
+}
+
+struct Refusal {
+  const char* what;
+  void (*arrange)(Touch&);
+  const char* refusal;
+};
+
+class TouchRefusal : public Touch, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(TouchRefusal, SaysWhyNoFingerCanPressIt) {
+  GetParam().arrange(*this);
+  app::Tap t = tap();
+  EXPECT_FALSE(t);
+  EXPECT_EQ(t.refusal, GetParam().refusal);
+}
+
+const Refusal kRefusals[] = {
+    {"covered", [](Touch& t) { t.panel("Dialog", {0, 0, 0}, {6, 6, 1}, 1); },
+     "\"Play\" is covered by \"Dialog\""},
+    {"covered_by_a_button",
+     [](Touch& t) { t.panel("Other", {0, 0, 0}, {3, 3, 1}, 1).add_component<engine::Button>(); },
+     "\"Play\" is covered by \"Other\""},
+    {"off_screen", [](Touch& t) { t.button->game_object().set_local_position({-15, 0, 0}); },
+     "\"Play\" is off screen (at x -300 to -200, y 200 to 300 on a 1000x500 screen)"},
+    {"hidden", [](Touch& t) { t.button->game_object().set_active(false); }, "\"Play\" is hidden"},
+    {"disabled", [](Touch& t) { t.button->set_enabled(false); }, "the Button of \"Play\" is disabled"},
+    {"layer_off", [](Touch& t) { t.canvas->get_component<engine::Camera>()->set_enabled(false); },
+     "\"Play\" is not shown (no enabled 2D layer draws it)"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, TouchRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<Refusal>& row) {
+                           return std::string(row.param.what);
+                         });
+
+}  // namespace
