@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/core/touch.hpp"
 #include "platform/button.hpp"
 #include "platform/file_io.hpp"
 #include "platform/game_object.hpp"
@@ -40,10 +41,16 @@ std::optional<Key> key_from_name(std::string_view name) {
 Action action_of(Key key) { return key < Key::Count ? kKeyActions[index(key)] : Action::Count; }
 
 const std::vector<ActionBinding>& action_bindings() {
+  // An action with several rows presses the first of them a finger could press now: Enter
+  // is the default button of the panel on top, P pauses or resumes.
   static const std::vector<ActionBinding> bindings = {
-      {Action::Accelerate, "movedown", true}, {Action::Brake, "stop", true},
-      {Action::Left, "leftdown", true},       {Action::Right, "rightdown", true},
-      {Action::Pause, "PauseBtnUp", false},   {Action::Ok, "okbtn", false},
+      {Action::Accelerate, "movedown", true},   {Action::Brake, "stop", true},
+      {Action::Left, "leftdown", true},         {Action::Right, "rightdown", true},
+      {Action::Pause, "PauseBtnUp", false},     {Action::Pause, "ResumeBtnUp", false},
+      {Action::Ok, "okbtn", false},             {Action::Ok, "ResumeBtnUp", false},
+      {Action::Ok, "NextLevelBtnUp", false},    {Action::Ok, "SettingsPanelOk", false},
+      {Action::Ok, "PlayBtnUp", false},         {Action::Ok, "LoadNextlevel", false},
+      {Action::Ok, "ReplayBtnUp", false},
   };
   return bindings;
 }
@@ -94,14 +101,80 @@ void Input::key(Key key, bool down, const DrawList& screen) {
     release(Source::Key, id, true);
     return;
   }
+  if (engine::Button* button = key_target(action, screen)) press(Source::Key, id, button);
+}
+
+engine::Button* key_target(Action action, const DrawList& screen) {
   for (const ActionBinding& binding : action_bindings()) {
     if (binding.action != action) continue;
+    engine::Button* best = nullptr;
+    int best_argument = 0;
     for (const ButtonRegion& region : screen.buttons()) {
-      if (button_matches(*region.button, binding)) {
-        press(Source::Key, id, region.button);
-        return;
+      // Keys press only what a finger could: shown, on screen and not covered.
+      if (!button_matches(*region.button, binding) || !app::finger_tap(screen, *region.button)) continue;
+      // Among buttons of one operation (the level buttons), the lowest argument comes first.
+      int argument = 0;
+      for (const engine::Binding& b : region.button->on_click) {
+        if (b.operation == binding.operation && b.argument) argument = *b.argument;
+      }
+      if (!best || argument < best_argument) {
+        best = region.button;
+        best_argument = argument;
       }
     }
+    if (best) return best;
+  }
+  return nullptr;
+}
+
+bool Input::waiting() const {
+  for (std::size_t a = 0; a < static_cast<std::size_t>(Action::Count); ++a) {
+    if (static_cast<Action>(a) == Action::Back || action_keys_[a] <= 0) continue;
+    const auto id = static_cast<std::int64_t>(a);
+    if (std::none_of(held_.begin(), held_.end(),
+                     [&](const Held& h) { return h.source == Source::Key && h.id == id; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void add_key_hints(DrawList& screen) {
+  static constexpr std::array<std::string_view, static_cast<std::size_t>(Action::Count)> kHints = {
+      "\u2191 W", "\u2193 S", "\u2190 A", "\u2192 D", "P", "Enter", ""};
+  for (std::size_t a = 0; a < kHints.size(); ++a) {
+    if (kHints[a].empty()) continue;
+    const engine::Button* button = key_target(static_cast<Action>(a), screen);
+    const ButtonRegion* region = button ? screen.region_of(button) : nullptr;
+    if (!region) continue;
+    const Rect r = region->rect;
+    const float h = std::clamp(r.h * 0.3f, 14.0f, 22.0f);
+    const float w = h * (0.7f + 0.55f * static_cast<float>(kHints[a].size() > 3 ? 4 : kHints[a].size()));
+    const Point c{r.x + r.w - w / 2 - 2, r.y + h / 2 + 2};
+    DrawCommand& tag = screen.add(DrawKind::Polygon, Layer::Overlay, &button->game_object());
+    tag.points = {Point{c.x - w / 2, c.y - h / 2}, Point{c.x + w / 2, c.y - h / 2}, Point{c.x + w / 2, c.y + h / 2},
+                  Point{c.x - w / 2, c.y + h / 2}};
+    tag.count = 4;
+    tag.fill = {0.12f, 0.12f, 0.16f, 0.85f};
+    tag.outline = {1, 1, 1, 0.8f};
+    DrawCommand& text = screen.add(DrawKind::Text, Layer::Overlay, &button->game_object());
+    text.text = kHints[a];
+    text.centre = c;
+    text.text_height = h * 0.8f;
+    text.fill = {1, 1, 1, 1};
+  }
+}
+
+void Input::refresh(const DrawList& screen) {
+  // A key held before its button appeared acts once the button is there.
+  for (std::size_t a = 0; a < static_cast<std::size_t>(Action::Count); ++a) {
+    const auto action = static_cast<Action>(a);
+    if (action == Action::Back || action_keys_[a] <= 0) continue;
+    const auto id = static_cast<std::int64_t>(a);
+    const bool held = std::any_of(held_.begin(), held_.end(),
+                                  [&](const Held& h) { return h.source == Source::Key && h.id == id; });
+    if (held) continue;
+    if (engine::Button* button = key_target(action, screen)) press(Source::Key, id, button);
   }
 }
 

@@ -4,8 +4,9 @@
 // on-screen button bound to its operation, so holding the key holds the button.
 //
 // Keys (docs/player.md): arrows or WASD -> the buttons whose press calls movedown (accelerate),
-// stop (brake), leftdown, rightdown; P -> the button whose click calls PauseBtnUp; Enter ->
-// the one whose click calls okbtn; Escape -> the device's back key.
+// stop (brake), leftdown, rightdown; P -> pause (or resume); Enter -> the default button of
+// the panel on top (OK, Resume, Next, Play, the first level, Replay); Escape -> the back key.
+// A key reaches only a button a finger could press (app/core/touch.hpp).
 
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,13 @@ const std::vector<ActionBinding>& action_bindings();
 /// True when `button` is bound to `binding`'s operation the way it says.
 bool button_matches(const engine::Button& button, const ActionBinding& binding);
 
+/// Shows on each button a key would press now which key that is: a small tag at its corner.
+void add_key_hints(DrawList& screen);
+
+/// The button `action`'s key presses on `screen`: of the action's rows in order, the first
+/// whose button a finger could press now; null when there is none.
+engine::Button* key_target(Action action, const DrawList& screen);
+
 class Input {
  public:
   /// The engine whose objects get the pointer events that miss the buttons.
@@ -65,6 +73,10 @@ class Input {
   void pointer_up(std::int64_t id, Point at, const DrawList& screen);
   /// Pointer `id` moved to `at` while down: a drag of the object it went down on.
   void pointer_move(std::int64_t id, Point at);
+  /// Presses the buttons of keys held since before their buttons appeared (once a frame).
+  void refresh(const DrawList& screen);
+  /// True while a key is held whose button has not appeared yet.
+  bool waiting() const;
   /// Releases everything held, without clicks (the window lost the keyboard and mouse).
   void release_all();
 

@@ -87,10 +87,13 @@ void Session::play(double seconds, float frame_time, KeyReplay* keys) {
   if (!(frame_time > 0) || !(seconds > 0)) return;
   const auto frames = static_cast<long long>(std::ceil(seconds / static_cast<double>(frame_time) - 1e-6));
   for (long long k = 0; k < frames; ++k) {
-    if (keys && keys->due(played_)) {
+    const bool due = keys && keys->due(played_);
+    if (due || input_.waiting()) {
       // Input lands on what was on screen when the key went down.
-      keys->deliver(played_, input_, draw(screen_.width() > 0 ? screen_.width() : 1280,
-                                          screen_.height() > 0 ? screen_.height() : 720));
+      const DrawList& seen = draw(screen_.width() > 0 ? screen_.width() : 1280,
+                                  screen_.height() > 0 ? screen_.height() : 720);
+      if (due) keys->deliver(played_, input_, seen);
+      input_.refresh(seen);
     }
     frame(frame_time);
   }
@@ -107,6 +110,7 @@ const DrawList& Session::draw(int width, int height) {
     builder_.set_shake(0, 0);
   }
   builder_.build(*engine_, width, height, screen_);
+  add_key_hints(screen_);
   return screen_;
 }
 

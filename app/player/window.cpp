@@ -216,6 +216,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
       }
     }
     replay.deliver(session.played(), session.input(), seen);
+    session.input().refresh(seen);
     // Nothing in the game answers the back key yet; unanswered, it leaves the game.
     if (session.input().take_back()) running = false;
 

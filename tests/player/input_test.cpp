@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/player/draw_list.hpp"
 #include "app/player/input.hpp"
 #include "platform/button.hpp"
+#include "platform/map.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
@@ -300,6 +302,115 @@ TEST(KeyEvents, RefuseBadLinesNamingThem) {
   std::string error;
   EXPECT_FALSE(player::read_key_events("/nonexistent/keys.txt", error));
   EXPECT_NE(error.find("/nonexistent/keys.txt"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// Buttons that record the operation of their first click binding.
+class Recorder : public engine::Component {
+ public:
+  void record() { g_calls.push_back(game_object().name()); }
+  void record_level(int) { record(); }
+  engine::OperationTable operations() const override {
+    static constexpr engine::Operation ops[] = {
+        engine::op<&Recorder::record>("ResumeBtnUp"), engine::op<&Recorder::record>("ReplayBtnUp"),
+        engine::op<&Recorder::record_level>("LoadNextlevel"), engine::op<&Recorder::record>("PauseBtnUp"),
+        engine::op<&Recorder::record>("NextLevelBtnUp")};
+    return ops;
+  }
+};
+
+class KeyPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    ui = &e.create_object("UI");
+    auto& cam = ui->add_component<engine::Camera>();
+    cam.overlay = true;
+    cam.view_size = 5;
+  }
+  GameObject& button(const std::string& name, GameObject& parent, engine::Vec3 at, const char* op,
+                     std::optional<int> argument = std::nullopt) {
+    GameObject& o = e.create_object(name, &parent);
+    o.set_local_position(at);
+    o.set_local_scale({2, 1, 1});
+    o.add_component<Recorder>();
+    auto& b = o.add_component<engine::Button>();
+    b.target = &o;
+    b.on_click = {{nullptr, op, argument}};
+    return o;
+  }
+  void tap(Key k) {
+    builder.build(e, 1000, 500, screen);
+    input.key(k, true, screen);
+    input.key(k, false, screen);
+  }
+  std::vector<std::string> calls() { return std::exchange(g_calls, {}); }
+
+  engine::Engine e;
+  GameObject* ui = nullptr;
+  player::DrawListBuilder builder;
+  player::DrawList screen;
+  Input input;
+};
+
+TEST_F(KeyPathTest, EnterPressesThePanelsDefaultButton) {
+  button("Replay", *ui, {-3, -2, 0}, "ReplayBtnUp");
+  GameObject& resume = button("Resume", *ui, {0, 0, 0}, "ResumeBtnUp");
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Resume"}) << "Resume before Replay";
+  resume.set_active(false);
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Replay"});
+}
+
+TEST_F(KeyPathTest, EnterOnTheLevelSelectionStartsTheFirstLevelOnOffer) {
+  button("Level3", *ui, {-4, 0, 0}, "LoadNextlevel", 3);
+  button("Level2", *ui, {0, 0, 0}, "LoadNextlevel", 2);
+  GameObject& level1 = button("Level1", *ui, {4, 0, 0}, "LoadNextlevel", 1);
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Level1"});
+  level1.require<engine::Button>().set_enabled(false);
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Level2"});
+}
+
+TEST_F(KeyPathTest, PDoesNothingUnderACompletionDialogAndKeysSkipCoveredButtons) {
+  button("Pause", *ui, {8, 4, 0}, "PauseBtnUp");
+  GameObject& dialog = e.create_object("Dialog", ui);
+  dialog.set_local_scale({11, 8, 1});
+  dialog.add_component<engine::Sprite>().color = {0, 0, 0, 1};
+  e.create_object("Panels").add_component<engine::ScreenPanels>().panels = {&dialog};
+  tap(Key::P);
+  EXPECT_EQ(calls(), Calls{}) << "the pause button is hidden under the dialog";
+  // A button under another, opaque one is not pressed by its key either.
+  dialog.set_active(false);
+  button("Next", *ui, {0, 0, 0}, "NextLevelBtnUp");
+  GameObject& cover = e.create_object("Cover", ui);
+  cover.set_local_position({0, 0, -1});
+  cover.set_local_scale({4, 3, 1});
+  cover.add_component<engine::Sprite>().color = {1, 1, 1, 1};
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{});
+  tap(Key::P);
+  EXPECT_EQ(calls(), Calls{"Pause"});
+}
+
+TEST_F(KeyPathTest, AKeyHeldBeforeItsButtonAppearsActsOnceItAppears) {
+  GameObject& next = button("Next", *ui, {0, 0, 0}, "NextLevelBtnUp");
+  next.set_active(false);
+  builder.build(e, 1000, 500, screen);
+  input.key(Key::Return, true, screen);
+  EXPECT_TRUE(input.waiting());
+  next.set_active(true);
+  builder.build(e, 1000, 500, screen);
+  input.refresh(screen);
+  EXPECT_FALSE(input.waiting());
+  EXPECT_TRUE(next.require<engine::Button>().held());
+  input.key(Key::Return, false, screen);
+  EXPECT_EQ(calls(), Calls{"Next"});
 }
 
 }  // namespace
