@@ -57,6 +57,17 @@ void describe_sprite_caption(Fields<SpriteCaption>& f) {
 
 void describe_screen_panels(Fields<ScreenPanels>& f) { f.field("panels", &ScreenPanels::panels); }
 
+void describe_show_when(Fields<ShowWhen>& f) {
+  f.field("objects", &ShowWhen::objects).field("state", &ShowWhen::state).field("values", &ShowWhen::values);
+}
+
+void describe_state_text(Fields<StateText>& f) {
+  f.field("states", &StateText::states)
+      .field("values", &StateText::values)
+      .field("texts", &StateText::texts)
+      .field("otherwise", &StateText::otherwise);
+}
+
 }  // namespace
 
 const std::string* SpriteCaption::current(const StateTable* state_table) const {
@@ -80,6 +91,8 @@ void register_map_components(ComponentRegistry& registry) {
   registry.add<Prop>("Prop", &describe_prop);
   registry.add<SpriteCaption>("SpriteCaption", &describe_sprite_caption);
   registry.add<ScreenPanels>("ScreenPanels", &describe_screen_panels);
+  registry.add<ShowWhen>("ShowWhen", &describe_show_when);
+  registry.add<StateText>("StateText", &describe_state_text);
 }
 
 }  // namespace engine

@@ -84,7 +84,31 @@ class ScreenPanels : public Component {
   std::vector<GameObject*> panels;
 };
 
-/// Registers GroundArea, RoadLine, Prop, SpriteCaption and ScreenPanels with their fields.
+/// Objects of the 2D layers (and their children) drawn only while the named game-state value
+/// (an int or a flag, 1 for true) is one of `values`; with no `state`, never (a placeholder
+/// that has nothing to show). Only what is drawn changes, never what the game does.
+class ShowWhen : public Component {
+ public:
+  std::vector<GameObject*> objects;
+  std::string state;
+  std::vector<int> values;
+};
+
+/// A text drawn in place of the object's TextLabel text: texts[i] for the first i whose
+/// states[i] has the value values[i], else `otherwise`. In a text, {STATE} is the state's
+/// value, {STATE:02} the same as a whole number of at least two digits, and
+/// {followed:Class.field} a field of the cart the camera follows (or of its first child
+/// that has the class).
+class StateText : public Component {
+ public:
+  std::vector<std::string> states;
+  std::vector<int> values;
+  std::vector<std::string> texts;
+  std::string otherwise;
+};
+
+/// Registers GroundArea, RoadLine, Prop, SpriteCaption, ScreenPanels, ShowWhen and StateText
+/// with their fields.
 void register_map_components(ComponentRegistry& registry);
 
 }  // namespace engine

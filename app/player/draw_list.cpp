@@ -8,6 +8,7 @@
 #include "platform/collider.hpp"
 #include "app/player/art/world_art.hpp"
 #include "app/player/hud_rules.hpp"
+#include "app/player/state_text.hpp"
 #include "platform/engine.hpp"
 #include "platform/map.hpp"
 #include "platform/physics.hpp"
@@ -107,6 +108,7 @@ struct Parts {
   engine::RoadLine* road = nullptr;
   engine::Prop* prop = nullptr;
   engine::SpriteCaption* caption = nullptr;
+  engine::StateText* state_text = nullptr;
 };
 
 template <class T>
@@ -124,7 +126,7 @@ Parts parts_of(const GameObject& o) {
     take(c, p.renderer) || take(c, p.sprite) || take(c, p.label) || take(c, p.button) ||
         take(c, p.camera) || take(c, p.box) || take(c, p.sphere) || take(c, p.box2d) ||
         take(c, p.markers) || take(c, p.chase) || take(c, p.ground) || take(c, p.road) || take(c, p.prop) ||
-        take(c, p.caption);
+        take(c, p.caption) || take(c, p.state_text);
   }
   return p;
 }
@@ -373,6 +375,13 @@ const engine::Prop* DrawListBuilder::worn_by(const GameObject& o) const {
   return it != worn_.end() && it->object == &o ? it->prop : nullptr;
 }
 
+bool DrawListBuilder::held_back(const GameObject& o) const {
+  for (const GameObject* g = &o; g; g = g->parent()) {
+    if (std::binary_search(hidden_.begin(), hidden_.end(), g)) return true;
+  }
+  return false;
+}
+
 DrawListBuilder::Moving& DrawListBuilder::motion_of(const GameObject& o, std::int64_t frame, float dt) {
   const Vec3 now = o.position();
   for (Moving& m : moving_) {
@@ -445,11 +454,18 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
 
   // Props worn by other objects replace those objects' own shapes.
   worn_.clear();
+  hidden_.clear();
   for (engine::Scene* scene : scenes) {
     for (const auto& owned : scene->objects()) {
       const GameObject& o = *owned;
       if (o.destroyed()) continue;
       for (const auto& c : o.components()) {
+        if (auto* rule = dynamic_cast<const engine::ShowWhen*>(c.get());
+            rule && !rule->destroyed() && rule->enabled() && o.active_in_hierarchy() && !shown_by(*rule, state_)) {
+          for (const GameObject* h : rule->objects) {
+            if (h) hidden_.push_back(h);
+          }
+        }
         auto* prop = dynamic_cast<const engine::Prop*>(c.get());
         if (prop && !prop->destroyed() && prop->enabled() && prop->on && !prop->on->destroyed()) {
           worn_.push_back({prop->on, prop});
@@ -458,6 +474,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     }
   }
   std::sort(worn_.begin(), worn_.end(), [](const Worn& a, const Worn& b) { return a.object < b.object; });
+  std::sort(hidden_.begin(), hidden_.end());
 
   engine::TargetMarkers* markers = nullptr;
   const engine::ScreenPanels* panels = nullptr;
@@ -467,6 +484,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       if (o.destroyed() || !o.active_in_hierarchy()) continue;
       const Parts p = parts_of(o);
       if (p.markers && !markers) markers = p.markers;
+      if (!hidden_.empty() && held_back(o)) continue;
       if (!panels) panels = o.get_component<engine::ScreenPanels>();
       if (!drawable(p)) continue;
       const int order = p.sprite     ? p.sprite->sorting_order
@@ -624,10 +642,15 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
         // A label's size is in layer units whatever the scale; a collapsed object hides it.
         const Color tint = p.renderer ? first_material(*p.renderer) : Color{};
         const std::string* caption = p.caption && p.caption->enabled() ? p.caption->current(state_) : nullptr;
+        if (p.state_text && p.state_text->enabled()) {
+          state_text(*p.state_text, state_, engine, followed, text_scratch_);
+          caption = &text_scratch_;
+        }
         add_text(out, Layer::Overlay, o, caption ? *caption : p.label->text, c, p.label->size * ppu,
                  times(p.label->color, tint));
-      } else if (p.button && sprite_drawn && !p.label && !p.sprite->sprite.empty()) {
-        // A button without a label shows the name of its sprite, standing in for its picture.
+      } else if (p.button && sprite_drawn && !p.label && !p.sprite->sprite.empty() &&
+                 !art::paint_icon(out, o, p.sprite->sprite, Rect{c.x - w / 2, c.y - h / 2, w, h})) {
+        // A button without a label or a picture of its own shows the name of its sprite.
         add_text(out, Layer::Overlay, o, p.sprite->sprite, c, h * 0.32f, opaque(contrast(under)));
       }
       if (p.button && p.button->is_active_and_enabled()) {

@@ -190,6 +190,8 @@ class DrawListBuilder {
     std::int64_t frame;
   };
   const engine::Prop* worn_by(const engine::GameObject& o) const;
+  /// True when a ShowWhen rule holds `o` (or a parent) back now.
+  bool held_back(const engine::GameObject& o) const;
   Moving& motion_of(const engine::GameObject& o, std::int64_t frame, float dt);
 
   std::vector<Item> world_;
@@ -197,6 +199,8 @@ class DrawListBuilder {
   std::size_t overlays_used_ = 0;
   std::vector<Worn> worn_;
   std::vector<Moving> moving_;
+  std::vector<const engine::GameObject*> hidden_;
+  std::string text_scratch_;
   std::unique_ptr<HudRules> hud_;
   const engine::StateTable* state_ = nullptr;
   float shake_x_ = 0, shake_y_ = 0;

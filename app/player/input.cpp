@@ -147,6 +147,11 @@ void add_key_hints(DrawList& screen) {
     const engine::Button* button = key_target(static_cast<Action>(a), screen);
     const ButtonRegion* region = button ? screen.region_of(button) : nullptr;
     if (!region) continue;
+    // A button whose picture is hidden (its mesh off) still takes presses, but shows no tag.
+    const bool pictured = std::any_of(screen.commands().begin(), screen.commands().end(), [&](const DrawCommand& c) {
+      return c.object == &button->game_object();
+    });
+    if (!pictured) continue;
     const Rect r = region->rect;
     const float h = std::clamp(r.h * 0.3f, 14.0f, 22.0f);
     const float w = h * (0.7f + 0.55f * static_cast<float>(kHints[a].size() > 3 ? 4 : kHints[a].size()));

@@ -378,3 +378,37 @@ TEST_F(GameplayScreen, TheMinimapShowsLevel1sGateAndNothingOfTheHudShowsInADialo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, AMissionsGameOverSaysWhyAndShowsNoRaceBoard) {
+  start(1);
+  press_ok();
+  GameObject& dialog = object("GameOverDialog");
+  ASSERT_TRUE(play_until([&] { return dialog.local_position().x == 0.0f; }, 90));
+  look();
+  const DrawCommand* reason = drawn(object("Failure Reason"), DrawKind::Text);
+  ASSERT_NE(reason, nullptr) << "no reason on the game-over dialog";
+  EXPECT_EQ(reason->text, "Time is up: the clock ran out\nbefore the last gate.");
+  for (const char* row : {"1", "2", "3", "playerbg", "Crashes", "NextLevel"}) {
+    EXPECT_EQ(drawn(object(row), DrawKind::Polygon), nullptr) << row;
+    EXPECT_EQ(drawn(object(row), DrawKind::Text), nullptr) << row;
+  }
+}
+
+TEST_F(GameplayScreen, TheCompletionDialogShowsTheTimeLeftAndTheHits) {
+  std::string error;
+  auto keys = player::parse_key_events(kLevel1ToTheCheckpoint, error);
+  ASSERT_TRUE(keys) << error;
+  start(1);
+  player::KeyReplay replay(std::move(*keys));
+  GameObject& dialog = object("LevelCompleteDialog");
+  ASSERT_TRUE(play_until([&] { return dialog.local_position().x == 0.0f; }, 70, &replay));
+  look();
+  const DrawCommand* result = drawn(object("Level Result"), DrawKind::Text);
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(std::regex_match(result->text, std::regex("Time left [0-9]+:[0-9]{2}\nHits taken: [0-9]+")))
+      << result->text;
+}
+
+}  // namespace

@@ -192,6 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"component RoadLine\n  points = [(0, 0, 0), (1, 0)]\n", "field \"points\""},
         Refusal{"component RoadLine\n  width = wide\n", "field \"width\""},
         Refusal{"component Prop\n  kind = Barn\n  on = \"Nobody\"\n", "no object \"Nobody\""},
-        Refusal{"component Prop\n  kind = Castle\n", "field \"kind\""}));
+        Refusal{"component Prop\n  kind = Castle\n", "field \"kind\""},
+        Refusal{"component ShowWhen\n  objects = [\"A\"]\n  values = [1, 2]\n", ""},
+        Refusal{"component ShowWhen\n  objects = [\"Ghost\"]\n", "no object \"Ghost\""},
+        Refusal{"component StateText\n  values = [one]\n", "field \"values\""},
+        Refusal{"component ScreenPanels\n  panels = [\"A\", \"B\"]\n", "no object \"B\""}));
 
 }  // namespace

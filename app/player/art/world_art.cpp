@@ -522,4 +522,45 @@ void paint_gate(DrawList& out, const WorldView& v, const engine::GameObject& o, 
   }
 }
 
+bool paint_icon(DrawList& out, const engine::GameObject& o, std::string_view sprite, Rect r) {
+  const float s = std::min(r.w, r.h) * 0.6f;
+  const Point c = r.centre();
+  const Color ink = rgb(0.15f, 0.17f, 0.2f);
+  auto rect = [&](float x0, float y0, float x1, float y1, Color fill) {
+    DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    q.points = {Point{c.x + x0 * s, c.y + y0 * s}, Point{c.x + x1 * s, c.y + y0 * s}, Point{c.x + x1 * s, c.y + y1 * s},
+                Point{c.x + x0 * s, c.y + y1 * s}};
+    q.count = 4;
+    q.fill = fill;
+  };
+  auto tri = [&](Point a, Point b, Point d, Color fill) {
+    DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    q.points = {Point{c.x + a.x * s, c.y + a.y * s}, Point{c.x + b.x * s, c.y + b.y * s},
+                Point{c.x + d.x * s, c.y + d.y * s}};
+    q.count = 3;
+    q.fill = fill;
+  };
+  if (sprite == "pause") {
+    rect(-0.35f, -0.45f, -0.1f, 0.45f, ink);
+    rect(0.1f, -0.45f, 0.35f, 0.45f, ink);
+  } else if (sprite == "camera") {
+    rect(-0.5f, -0.25f, 0.5f, 0.4f, ink);
+    rect(-0.2f, -0.38f, 0.15f, -0.25f, ink);
+    DrawCommand& lens = out.add(DrawKind::Circle, Layer::Overlay, &o);
+    lens.centre = {c.x, c.y + 0.07f * s};
+    lens.radius = 0.2f * s;
+    lens.fill = rgb(0.85f, 0.9f, 0.95f);
+  } else if (sprite == "home") {
+    tri({-0.5f, -0.05f}, {0, -0.5f}, {0.5f, -0.05f}, ink);
+    rect(-0.35f, -0.05f, 0.35f, 0.45f, ink);
+    rect(-0.1f, 0.15f, 0.1f, 0.45f, rgb(0.95f, 0.95f, 0.95f));
+  } else if (sprite == "video") {
+    rect(-0.5f, -0.3f, 0.5f, 0.3f, ink);
+    tri({-0.12f, -0.18f}, {0.2f, 0}, {-0.12f, 0.18f}, rgb(0.95f, 0.95f, 0.95f));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace player::art

@@ -3,6 +3,8 @@
 // drawn in code for this game. Everything is laid out in a footprint's own frame (u across,
 // w along its forward, both -1 to 1), so one drawing serves any size and heading.
 
+#include <string_view>
+
 #include "app/player/art/world_view.hpp"
 #include "app/player/draw_list.hpp"
 #include "platform/map.hpp"
@@ -44,5 +46,9 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
 /// A checkpoint: its zone in `zone` colour, a chequered line across it and a flag post each side.
 void paint_gate(DrawList& out, const WorldView& v, const engine::GameObject& o, const Footprint& f,
                 engine::Color zone);
+
+/// The picture of a 2D sprite the game names ("pause", "camera", "home", "video"), drawn
+/// over `r` on `o`; false when the name has no picture here.
+bool paint_icon(DrawList& out, const engine::GameObject& o, std::string_view sprite, Rect r);
 
 }  // namespace player::art
