@@ -16,6 +16,7 @@
 #include "platform/rigidbody.hpp"
 #include "platform/target_markers.hpp"
 #include "platform/text_label.hpp"
+#include "platform/ui_controls.hpp"
 #include "platform/vehicle.hpp"
 
 namespace player {
@@ -52,6 +53,13 @@ const ButtonRegion* DrawList::region_of(const engine::Button* button) const {
   return nullptr;
 }
 
+const ControlRegion* DrawList::control_at(Point p) const {
+  for (const ControlRegion& c : controls_) {
+    if (c.rect.contains(p)) return &c;
+  }
+  return nullptr;
+}
+
 const GameObject* DrawList::pointer_target_at(Point p) const {
   for (std::size_t i = used_; i-- > 0;) {
     const DrawCommand& c = commands_[i];
@@ -69,6 +77,7 @@ void DrawList::reset(int width, int height) {
   background_ = kBackground;
   used_ = 0;
   buttons_.clear();
+  controls_.clear();
   overlay_scale_ = static_cast<float>(height) / 10.0f;
   world_camera_ = nullptr;
   followed_ = nullptr;
@@ -109,6 +118,8 @@ struct Parts {
   engine::Prop* prop = nullptr;
   engine::SpriteCaption* caption = nullptr;
   engine::StateText* state_text = nullptr;
+  engine::Toggle* toggle = nullptr;
+  engine::Slider* slider = nullptr;
 };
 
 template <class T>
@@ -126,13 +137,13 @@ Parts parts_of(const GameObject& o) {
     take(c, p.renderer) || take(c, p.sprite) || take(c, p.label) || take(c, p.button) ||
         take(c, p.camera) || take(c, p.box) || take(c, p.sphere) || take(c, p.box2d) ||
         take(c, p.markers) || take(c, p.chase) || take(c, p.ground) || take(c, p.road) || take(c, p.prop) ||
-        take(c, p.caption) || take(c, p.state_text);
+        take(c, p.caption) || take(c, p.state_text) || take(c, p.toggle) || take(c, p.slider);
   }
   return p;
 }
 
 bool drawable(const Parts& p) {
-  return p.renderer || p.sprite || p.label || p.button || p.ground || p.road || p.prop;
+  return p.renderer || p.sprite || p.label || p.button || p.ground || p.road || p.prop || p.toggle || p.slider;
 }
 
 /// The overlay camera whose 2D layer holds `o` (itself or the nearest parent with one).
@@ -362,6 +373,46 @@ void add_markers(DrawList& out, Layer layer, const WorldView& v,
     label.fill = {1, 1, 1, 1};
     label.outline = {0, 0, 0, 0.85f};
   }
+}
+
+// A toggle: a switch under its label, lit when on. A slider: its track over the object's
+// rect, filled up to its value, with a knob.
+void add_control(DrawList& out, const GameObject& o, const Parts& p, Point c, Rect rect, float ppu) {
+  if (p.toggle) {
+    const bool on = p.toggle->is_on;
+    const float w = 1.0f * ppu, h = 0.5f * ppu;
+    const Point s{c.x, c.y + 0.6f * ppu};
+    DrawCommand& track = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    set_rect(track, Rect{s.x - w / 2, s.y - h / 2, w, h});
+    track.fill = on ? Color{0.25f, 0.7f, 0.3f, 1} : Color{0.4f, 0.4f, 0.45f, 1};
+    track.outline = {1, 1, 1, 0.9f};
+    DrawCommand& knob = out.add(DrawKind::Circle, Layer::Overlay, &o);
+    knob.centre = {on ? s.x + w / 2 - h / 2 : s.x - w / 2 + h / 2, s.y};
+    knob.radius = h * 0.42f;
+    knob.fill = {1, 1, 1, 1};
+    add_text(out, Layer::Overlay, o, on ? "on" : "off", {s.x + w / 2 + h * 0.9f, s.y}, h * 0.6f, {1, 1, 1, 0.9f});
+    out.add_control({p.toggle, nullptr, Rect{c.x - 1.3f * ppu, c.y - 0.4f * ppu, 2.6f * ppu, 1.35f * ppu}, {}});
+    return;
+  }
+  const engine::Slider& s = *p.slider;
+  const float span = s.max_value - s.min_value;
+  const float t = span != 0 ? std::clamp((s.value - s.min_value) / span, 0.0f, 1.0f) : 0.0f;
+  const Rect bar{rect.x, c.y - rect.h / 4, rect.w, rect.h / 2};
+  DrawCommand& back = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+  set_rect(back, bar);
+  back.fill = {0.3f, 0.3f, 0.35f, 1};
+  back.outline = {1, 1, 1, 0.8f};
+  if (t > 0) {
+    DrawCommand& fill = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    set_rect(fill, Rect{bar.x, bar.y, bar.w * t, bar.h});
+    fill.fill = {0.95f, 0.75f, 0.2f, 1};
+  }
+  DrawCommand& knob = out.add(DrawKind::Circle, Layer::Overlay, &o);
+  knob.centre = {bar.x + bar.w * t, c.y};
+  knob.radius = std::max(rect.h * 0.6f, 8.0f);
+  knob.fill = {1, 1, 1, 1};
+  knob.outline = {0.2f, 0.2f, 0.2f, 1};
+  out.add_control({nullptr, p.slider, Rect{rect.x - knob.radius, rect.y - rect.h, rect.w + 2 * knob.radius, rect.h * 3}, bar});
 }
 
 }  // namespace
@@ -652,6 +703,9 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
                  !art::paint_icon(out, o, p.sprite->sprite, Rect{c.x - w / 2, c.y - h / 2, w, h})) {
         // A button without a label or a picture of its own shows the name of its sprite.
         add_text(out, Layer::Overlay, o, p.sprite->sprite, c, h * 0.32f, opaque(contrast(under)));
+      }
+      if ((p.toggle && p.toggle->is_active_and_enabled()) || (p.slider && p.slider->is_active_and_enabled())) {
+        add_control(out, o, p, c, rect, ppu);
       }
       if (p.button && p.button->is_active_and_enabled()) {
         Rect hit = rect;

@@ -28,6 +28,8 @@
 
 namespace engine {
 class Prop;
+class Slider;
+class Toggle;
 class StateTable;
 class Button;
 class Camera;
@@ -78,6 +80,15 @@ struct DrawCommand {
   Rect bounds() const;
 };
 
+/// A toggle or a slider of a 2D layer as the player sees it: where a press or a drag lands,
+/// and for a slider its track (the value runs from the left end to the right).
+struct ControlRegion {
+  engine::Toggle* toggle = nullptr;
+  engine::Slider* slider = nullptr;
+  Rect rect{};
+  Rect track{};
+};
+
 /// A 2D button as the player sees it: where a press lands.
 struct ButtonRegion {
   engine::Button* button = nullptr;
@@ -98,6 +109,10 @@ class DrawList {
 
   /// Enabled 2D buttons on screen, topmost first.
   const std::vector<ButtonRegion>& buttons() const { return buttons_; }
+  /// Enabled toggles and sliders on screen, in the scene's order.
+  const std::vector<ControlRegion>& controls() const { return controls_; }
+  /// The control under `p`, or null.
+  const ControlRegion* control_at(Point p) const;
   /// The topmost button under `p`, or null.
   const ButtonRegion* button_at(Point p) const;
   /// The region of `button` if it is on screen, or null.
@@ -132,6 +147,7 @@ class DrawList {
   }
   std::vector<ButtonRegion>& edit_buttons() { return buttons_; }
   void add_button(const ButtonRegion& region) { buttons_.push_back(region); }
+  void add_control(const ControlRegion& region) { controls_.push_back(region); }
 
  private:
   friend class DrawListBuilder;
@@ -141,6 +157,7 @@ class DrawList {
   std::vector<DrawCommand> commands_;
   std::size_t used_ = 0;
   std::vector<ButtonRegion> buttons_;
+  std::vector<ControlRegion> controls_;
   float overlay_scale_ = 0;
   const engine::GameObject* world_camera_ = nullptr;
   const engine::GameObject* followed_ = nullptr;

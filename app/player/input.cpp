@@ -8,6 +8,7 @@
 
 #include "app/core/touch.hpp"
 #include "platform/button.hpp"
+#include "platform/ui_controls.hpp"
 #include "platform/file_io.hpp"
 #include "platform/game_object.hpp"
 
@@ -62,6 +63,7 @@ bool button_matches(const engine::Button& button, const ActionBinding& binding) 
 }
 
 void Input::scene_unloaded() {
+  std::erase_if(slides_, [](const Slide& s) { return s.slider->destroyed() || s.slider->game_object().destroyed(); });
   std::erase_if(held_, [](const Held& h) { return h.button->destroyed() || h.button->game_object().destroyed(); });
   std::erase_if(grabs_, [](const Grab& g) { return g.object->destroyed(); });
 }
@@ -101,7 +103,33 @@ void Input::key(Key key, bool down, const DrawList& screen) {
     release(Source::Key, id, true);
     return;
   }
-  if (engine::Button* button = key_target(action, screen)) press(Source::Key, id, button);
+  if (engine::Button* button = key_target(action, screen)) {
+    press(Source::Key, id, button);
+    return;
+  }
+  control_key(action, screen);
+}
+
+bool Input::control_key(Action action, const DrawList& screen) {
+  const auto& controls = screen.controls();
+  if (controls.empty()) return false;
+  const std::size_t n = controls.size();
+  switch (action) {
+    case Action::Accelerate: focus_ = (focus_ + n - 1) % n; return true;
+    case Action::Brake: focus_ = (focus_ + 1) % n; return true;
+    case Action::Left:
+    case Action::Right: {
+      const ControlRegion& c = controls[focus_ % n];
+      if (c.toggle) {
+        c.toggle->toggle();
+      } else if (c.slider) {
+        const float step = (c.slider->max_value - c.slider->min_value) / 10;
+        c.slider->set_value(c.slider->value + (action == Action::Right ? step : -step));
+      }
+      return true;
+    }
+    default: return false;
+  }
 }
 
 engine::Button* key_target(Action action, const DrawList& screen) {
@@ -139,7 +167,20 @@ bool Input::waiting() const {
   return false;
 }
 
-void add_key_hints(DrawList& screen) {
+void add_key_hints(DrawList& screen, std::size_t focus) {
+  if (!screen.controls().empty()) {
+    const Rect r = screen.controls()[focus % screen.controls().size()].rect;
+    DrawCommand& ring = screen.add(DrawKind::Polygon, Layer::Overlay, nullptr);
+    ring.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h}, Point{r.x, r.y + r.h}};
+    ring.count = 4;
+    ring.fill = {1, 1, 1, 0.08f};
+    ring.outline = {1, 0.85f, 0.2f, 1};
+    DrawCommand& how = screen.add(DrawKind::Text, Layer::Overlay, nullptr);
+    how.text = "\u2191\u2193 choose  \u2190\u2192 change";
+    how.centre = {r.x + r.w / 2, r.y + r.h + 10};
+    how.text_height = 14;
+    how.fill = {1, 0.85f, 0.2f, 1};
+  }
   static constexpr std::array<std::string_view, static_cast<std::size_t>(Action::Count)> kHints = {
       "\u2191 W", "\u2193 S", "\u2190 A", "\u2192 D", "P", "Enter", ""};
   for (std::size_t a = 0; a < kHints.size(); ++a) {
@@ -191,6 +232,16 @@ void Input::pointer_down(std::int64_t id, Point at, const DrawList& screen, bool
     press(Source::Pointer, id, region->button);
     return;
   }
+  if (const ControlRegion* control = screen.control_at(at)) {
+    focus_ = static_cast<std::size_t>(control - screen.controls().data());
+    if (control->toggle) {
+      control->toggle->toggle();
+    } else if (control->slider) {
+      slides_.push_back({id, control->slider, control->track});
+      pointer_move(id, at);
+    }
+    return;
+  }
   const GameObject* hit = screen.pointer_target_at(at);
   if (!hit || !engine_) return;
   auto* object = const_cast<GameObject*>(hit);  // the draw list only reads the scene
@@ -199,6 +250,11 @@ void Input::pointer_down(std::int64_t id, Point at, const DrawList& screen, bool
 }
 
 void Input::pointer_move(std::int64_t id, Point at) {
+  for (const Slide& s : slides_) {
+    if (s.id != id || s.track.w <= 0) continue;
+    const float t = std::clamp((at.x - s.track.x) / s.track.w, 0.0f, 1.0f);
+    s.slider->set_value(s.slider->min_value + t * (s.slider->max_value - s.slider->min_value));
+  }
   for (const Grab& g : grabs_) {
     if (g.id == id) send(*g.object, engine::PointerPhase::Drag, id, at);
   }
@@ -209,6 +265,7 @@ void Input::send(GameObject& object, engine::PointerPhase phase, std::int64_t id
 }
 
 void Input::pointer_up(std::int64_t id, Point at, const DrawList& screen) {
+  std::erase_if(slides_, [&](const Slide& s) { return s.id == id; });
   for (std::size_t i = 0; i < grabs_.size(); ++i) {
     if (grabs_[i].id != id) continue;
     GameObject* object = grabs_[i].object;
@@ -224,6 +281,7 @@ void Input::pointer_up(std::int64_t id, Point at, const DrawList& screen) {
 }
 
 void Input::release_all() {
+  slides_.clear();
   while (!held_.empty()) {
     const Held h = held_.back();
     release(h.source, h.id, false);
@@ -239,7 +297,18 @@ bool Input::take_back() {
 }
 
 void KeyReplay::deliver(double now, Input& input, const DrawList& screen) {
-  for (; due(now); ++next_) input.key(events_[next_].key, events_[next_].down, screen);
+  for (; due(now); ++next_) {
+    const KeyEvent& e = events_[next_];
+    if (!e.pointer) {
+      input.key(e.key, e.down, screen);
+    } else if (e.move) {
+      input.pointer_move(-1, e.at);
+    } else if (e.down) {
+      input.pointer_down(-1, e.at, screen, true);
+    } else {
+      input.pointer_up(-1, e.at, screen);
+    }
+  }
 }
 
 std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std::string& error) {
@@ -266,7 +335,9 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
       error = "line " + std::to_string(line_number) + ": " + what;
       return std::nullopt;
     };
-    if (words.size() != 3) return fail("expected SECONDS down|up KEY");
+    const bool pointer = words.size() >= 3 && words[2] == "pointer";
+    if (!pointer && words.size() != 3) return fail("expected SECONDS down|up KEY");
+    if (pointer && words.size() != 5) return fail("expected SECONDS down|up|move pointer X Y");
     KeyEvent e;
     auto [end, ec] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), e.seconds);
     if (ec != std::errc{} || end != words[0].data() + words[0].size() || !std::isfinite(e.seconds) ||
@@ -278,8 +349,25 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
       e.down = true;
     } else if (words[1] == "up") {
       e.down = false;
+    } else if (pointer && words[1] == "move") {
+      e.move = true;
     } else {
-      return fail("expected down or up, got \"" + std::string(words[1]) + "\"");
+      return fail(std::string(pointer ? "expected down, up or move" : "expected down or up") + ", got \"" +
+                  std::string(words[1]) + "\"");
+    }
+    if (pointer) {
+      float xy[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        const std::string_view w = words[static_cast<std::size_t>(3 + k)];
+        auto [p, err] = std::from_chars(w.data(), w.data() + w.size(), xy[k]);
+        if (err != std::errc{} || p != w.data() + w.size() || !std::isfinite(xy[k])) {
+          return fail("\"" + std::string(w) + "\" is not a pixel position");
+        }
+      }
+      e.pointer = true;
+      e.at = {xy[0], xy[1]};
+      events.push_back(e);
+      continue;
     }
     auto key = key_from_name(words[2]);
     if (!key) {
@@ -306,7 +394,13 @@ std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, st
 }
 
 std::string format_key_event(const KeyEvent& event) {
-  char buf[64];
+  char buf[96];
+  if (event.pointer) {
+    std::snprintf(buf, sizeof buf, "%.3f %s pointer %.0f %.0f", event.seconds,
+                  event.move ? "move" : event.down ? "down" : "up", static_cast<double>(event.at.x),
+                  static_cast<double>(event.at.y));
+    return buf;
+  }
   std::snprintf(buf, sizeof buf, "%.3f %s %.*s", event.seconds, event.down ? "down" : "up",
                 static_cast<int>(key_name(event.key).size()), key_name(event.key).data());
   return buf;

@@ -18,6 +18,7 @@
 #include "platform/pointer.hpp"
 
 namespace engine {
+class Slider;
 class Button;
 class Engine;
 class GameObject;
@@ -50,8 +51,9 @@ const std::vector<ActionBinding>& action_bindings();
 /// True when `button` is bound to `binding`'s operation the way it says.
 bool button_matches(const engine::Button& button, const ActionBinding& binding);
 
-/// Shows on each button a key would press now which key that is: a small tag at its corner.
-void add_key_hints(DrawList& screen);
+/// Shows on each button a key would press now which key that is: a small tag at its corner;
+/// on a screen with toggles or sliders, a ring round the one in `focus`.
+void add_key_hints(DrawList& screen, std::size_t focus = 0);
 
 /// The button `action`'s key presses on `screen`: of the action's rows in order, the first
 /// whose button a finger could press now; null when there is none.
@@ -77,6 +79,8 @@ class Input {
   void refresh(const DrawList& screen);
   /// True while a key is held whose button has not appeared yet.
   bool waiting() const;
+  /// The control the keys change (when the screen has toggles or sliders).
+  std::size_t focus() const { return focus_; }
   /// Releases everything held, without clicks (the window lost the keyboard and mouse).
   void release_all();
 
@@ -102,19 +106,35 @@ class Input {
   };
   void send(engine::GameObject& object, engine::PointerPhase phase, std::int64_t id, Point at);
 
+  // A slider being dragged by a pointer.
+  struct Slide {
+    std::int64_t id;
+    engine::Slider* slider;
+    Rect track;
+  };
+  /// A key on a panel of toggles and sliders with no button for it: Up and Down move the
+  /// focus, Left and Right change the control in focus. True when it was used so.
+  bool control_key(Action action, const DrawList& screen);
+
   engine::Engine* engine_ = nullptr;
   std::vector<Held> held_;
+  std::vector<Slide> slides_;
+  std::size_t focus_ = 0;
   std::vector<Grab> grabs_;
   bool keys_down_[static_cast<std::size_t>(Key::Count)] = {};
   int action_keys_[static_cast<std::size_t>(Action::Count)] = {};
   bool back_ = false;
 };
 
-/// One recorded key event: `seconds` after the start, `key` went down or up.
+/// One recorded event: `seconds` after the start, `key` went down or up; or, with `pointer`
+/// set, the mouse (or a finger) went down, up or moved (`move`) at `at`.
 struct KeyEvent {
   double seconds = 0;
   Key key = Key::Up;
   bool down = true;
+  bool pointer = false;
+  bool move = false;
+  Point at{};
 };
 
 /// Plays recorded key events on the game's clock (seconds since its start).
@@ -133,8 +153,8 @@ class KeyReplay {
   std::size_t next_ = 0;
 };
 
-/// A recorded key sequence, one event a line: `SECONDS down|up KEY` ('#' starts a comment).
-/// Events must be in time order.
+/// A recorded key sequence, one event a line: `SECONDS down|up KEY`, or `SECONDS down|up|move
+/// pointer X Y` (pixels) for the mouse ('#' starts a comment). Events must be in time order.
 std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std::string& error);
 /// Reads a file of recorded key events; nullopt with `error` (naming the file) when it cannot.
 std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, std::string& error);

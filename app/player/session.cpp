@@ -110,7 +110,7 @@ const DrawList& Session::draw(int width, int height) {
     builder_.set_shake(0, 0);
   }
   builder_.build(*engine_, width, height, screen_);
-  add_key_hints(screen_);
+  add_key_hints(screen_, input_.focus());
   return screen_;
 }
 

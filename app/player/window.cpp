@@ -139,7 +139,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
       error = "cannot write " + options.record;
       return 1;
     }
-    record << "# farmcart-play key events: SECONDS down|up KEY\n";
+    record << "# farmcart-play events: SECONDS down|up KEY, or SECONDS down|up|move pointer X Y\n";
   }
 
   int out_w = options.width, out_h = options.height;
@@ -187,12 +187,17 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           } else {
             session.input().pointer_up(-1, at, seen);
           }
+          if (record) {
+            KeyEvent e{session.played(), Key::Up, ev.type == SDL_MOUSEBUTTONDOWN, true, false, at};
+            record << format_key_event(e) << '\n';
+          }
           break;
         }
         case SDL_MOUSEMOTION: {
           if (ev.motion.which == SDL_TOUCH_MOUSEID || !(ev.motion.state & SDL_BUTTON_LMASK)) break;
-          session.input().pointer_move(
-              -1, {static_cast<float>(ev.motion.x) * sx, static_cast<float>(ev.motion.y) * sy});
+          const Point at{static_cast<float>(ev.motion.x) * sx, static_cast<float>(ev.motion.y) * sy};
+          session.input().pointer_move(-1, at);
+          if (record) record << format_key_event({session.played(), Key::Up, false, true, true, at}) << '\n';
           break;
         }
         case SDL_FINGERMOTION: {

@@ -11,6 +11,7 @@
 #include "app/player/input.hpp"
 #include "platform/button.hpp"
 #include "platform/map.hpp"
+#include "platform/ui_controls.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
@@ -411,6 +412,86 @@ TEST_F(KeyPathTest, AKeyHeldBeforeItsButtonAppearsActsOnceItAppears) {
   EXPECT_TRUE(next.require<engine::Button>().held());
   input.key(Key::Return, false, screen);
   EXPECT_EQ(calls(), Calls{"Next"});
+}
+
+}  // namespace
+
+namespace {
+
+// The settings panel's controls on a small screen: 50 pixels a unit, the origin at (500, 250).
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameObject& ui = e.create_object("UI");
+    auto& cam = ui.add_component<engine::Camera>();
+    cam.overlay = true;
+    cam.view_size = 5;
+    GameObject& t = e.create_object("Music", &ui);
+    t.set_local_position({-3, 2, 0});
+    toggle = &t.add_component<engine::Toggle>();
+    GameObject& s = e.create_object("Level", &ui);
+    s.set_local_position({0, -1, 0});
+    s.set_local_scale({6, 0.4f, 1});
+    slider = &s.add_component<engine::Slider>();
+    slider->min_value = -80;
+    slider->max_value = 0;
+    builder.build(e, 1000, 500, screen);
+  }
+  engine::Engine e;
+  engine::Toggle* toggle = nullptr;
+  engine::Slider* slider = nullptr;
+  player::DrawListBuilder builder;
+  player::DrawList screen;
+  Input input;
+};
+
+TEST_F(ControlsTest, ATapFlipsAToggleAndADragMovesASlider) {
+  ASSERT_EQ(screen.controls().size(), 2u);
+  input.pointer_down(-1, {350, 160}, screen, true);  // the toggle's switch, under its label
+  input.pointer_up(-1, {350, 160}, screen);
+  EXPECT_TRUE(toggle->is_on);
+  // The slider's track runs 6 units from x 350 to 650: the middle is -40.
+  input.pointer_down(-1, {500, 300}, screen, true);
+  EXPECT_NEAR(slider->value, -40, 0.5f);
+  input.pointer_move(-1, {650, 320});
+  EXPECT_NEAR(slider->value, 0, 0.01f);
+  input.pointer_move(-1, {100, 320});
+  EXPECT_NEAR(slider->value, -80, 0.01f);
+  input.pointer_up(-1, {100, 320}, screen);
+  input.pointer_move(-1, {500, 300});
+  EXPECT_NEAR(slider->value, -80, 0.01f) << "the drag ended with the pointer";
+}
+
+TEST_F(ControlsTest, UpAndDownChooseAControlLeftAndRightChangeIt) {
+  input.key(Key::Right, true, screen);
+  input.key(Key::Right, false, screen);
+  EXPECT_TRUE(toggle->is_on);
+  input.key(Key::Down, true, screen);
+  input.key(Key::Down, false, screen);
+  EXPECT_EQ(input.focus(), 1u);
+  input.key(Key::Left, true, screen);
+  input.key(Key::Left, false, screen);
+  EXPECT_FLOAT_EQ(slider->value, -8);
+  input.key(Key::Up, true, screen);
+  input.key(Key::Up, false, screen);
+  EXPECT_EQ(input.focus(), 0u);
+}
+
+TEST(KeyEvents, PointerEventsRoundTrip) {
+  std::string error;
+  auto events = player::parse_key_events("1 down pointer 640 447\n1.5 move pointer 650 450\n2 up pointer 650 450\n",
+                                         error);
+  ASSERT_TRUE(events) << error;
+  ASSERT_EQ(events->size(), 3u);
+  EXPECT_TRUE((*events)[0].pointer && (*events)[0].down && !(*events)[0].move);
+  EXPECT_TRUE((*events)[1].move);
+  EXPECT_FLOAT_EQ((*events)[2].at.x, 650);
+  EXPECT_EQ(player::format_key_event((*events)[1]), "1.500 move pointer 650 450");
+  EXPECT_FALSE(player::parse_key_events("1 down pointer 640\n", error));
+  EXPECT_EQ(error, "line 1: expected SECONDS down|up|move pointer X Y");
+  EXPECT_FALSE(player::parse_key_events("1 move Up\n", error));
+  EXPECT_FALSE(player::parse_key_events("1 down pointer x 3\n", error));
+  EXPECT_EQ(error, "line 1: \"x\" is not a pixel position");
 }
 
 }  // namespace
