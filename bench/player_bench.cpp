@@ -90,6 +90,14 @@ void BM_PlayerFrameSoftware(benchmark::State& state) {
     state.SkipWithError(s ? canvas.error().c_str() : "the gameplay scene did not start");
     return;
   }
+  // Two seconds of play first: the map's texts, glyphs and working memory are in place then.
+  auto warm_up = [&] {
+    for (int i = 0; i < 120; ++i) {
+      s->frame(kFrame);
+      canvas.paint(s->draw(kW, kH));
+    }
+  };
+  warm_up();
   long long frames = 0;
   std::size_t allocations = 0, step_allocations = 0, list_allocations = 0, paint_allocations = 0;
   for (auto _ : state) {
@@ -97,7 +105,7 @@ void BM_PlayerFrameSoftware(benchmark::State& state) {
       state.PauseTiming();
       s.reset();
       s = level1_driving();
-      canvas.paint(s->draw(kW, kH));  // the new map's texts and storage, as its first frame
+      warm_up();
       state.ResumeTiming();
     }
     const std::size_t before = test_support::allocation_count();
@@ -112,7 +120,7 @@ void BM_PlayerFrameSoftware(benchmark::State& state) {
     list_allocations += drawn - stepped;
     paint_allocations += painted - drawn;
   }
-  // The heap, once the map is loaded: the clock's new texts are the only expected cost.
+  // The heap once the map is loaded and played for a moment; by part of the frame.
   const auto n = static_cast<double>(frames);
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
   state.counters["allocs_step"] = static_cast<double>(step_allocations) / n;

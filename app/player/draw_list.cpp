@@ -72,6 +72,12 @@ const GameObject* DrawList::pointer_target_at(Point p) const {
 }
 
 void DrawList::reset(int width, int height) {
+  if (commands_.empty()) {
+    // Room for a busy screen from the first frame on, so a list that grows as the cart drives
+    // into a fuller part of the map does not reach for the heap.
+    commands_.resize(1024);
+    for (DrawCommand& c : commands_) c.text.reserve(48);
+  }
   width_ = width;
   height_ = height;
   background_ = kBackground;
@@ -95,6 +101,7 @@ DrawCommand& DrawList::add(DrawKind kind, Layer layer, const GameObject* object)
   c.radius = 0;
   c.text_height = 0;
   c.text.clear();  // keeps its capacity for the next frame
+  if (kind == DrawKind::Text && c.text.capacity() < 48) c.text.reserve(48);  // once per slot
   c.object = object;
   return c;
 }
@@ -693,7 +700,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
         // A label's size is in layer units whatever the scale; a collapsed object hides it.
         const Color tint = p.renderer ? first_material(*p.renderer) : Color{};
         const std::string* caption = p.caption && p.caption->enabled() ? p.caption->current(state_) : nullptr;
-        if (p.state_text && p.state_text->enabled()) {
+        // (Texts off screen, like a dialog's waiting to slide in, are not worked out.)
+        const bool seen = c.x > -static_cast<float>(width) / 2 && c.x < static_cast<float>(width) * 1.5f &&
+                          c.y > -static_cast<float>(height) / 2 && c.y < static_cast<float>(height) * 1.5f;
+        if (p.state_text && p.state_text->enabled() && seen) {
           state_text(*p.state_text, state_, engine, followed, text_scratch_);
           caption = &text_scratch_;
         }

@@ -138,8 +138,12 @@ engine::Button* key_target(Action action, const DrawList& screen) {
     engine::Button* best = nullptr;
     int best_argument = 0;
     for (const ButtonRegion& region : screen.buttons()) {
-      // Keys press only what a finger could: shown, on screen and not covered.
-      if (!button_matches(*region.button, binding) || !app::finger_tap(screen, *region.button)) continue;
+      // Keys press only what a finger could: shown, on screen and not covered. (Buttons wholly
+      // off screen, like dialogs waiting to slide in, are passed over before asking.)
+      const Rect& r = region.rect;
+      const bool on_screen = r.x < static_cast<float>(screen.width()) && r.y < static_cast<float>(screen.height()) &&
+                             r.x + r.w > 0 && r.y + r.h > 0;
+      if (!on_screen || !button_matches(*region.button, binding) || !app::finger_tap(screen, *region.button)) continue;
       // Among buttons of one operation (the level buttons), the lowest argument comes first.
       int argument = 0;
       for (const engine::Binding& b : region.button->on_click) {

@@ -1,5 +1,7 @@
 #include "app/player/painter.hpp"
 
+#include "app/player/fill.hpp"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -65,6 +67,10 @@ Painter::Painter(SDL_Renderer* renderer, const std::string& font_path)
 }
 
 Painter::~Painter() {
+  for (auto& [key, g] : glyphs_) {
+    if (g.fill) SDL_DestroyTexture(g.fill);
+    if (g.outline) SDL_DestroyTexture(g.outline);
+  }
   for (auto& [key, t] : texts_) {
     if (t.fill) SDL_DestroyTexture(t.fill);
     if (t.outline) SDL_DestroyTexture(t.outline);
@@ -120,6 +126,77 @@ Painter::Text* Painter::text(const DrawCommand& c) {
   return &texts_.emplace(key_, t).first->second;
 }
 
+Painter::Glyph* Painter::glyph(char ch, int px, bool outlined) {
+  const std::int64_t key = (std::int64_t{px} * 2 + (outlined ? 1 : 0)) * 256 + static_cast<unsigned char>(ch);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  Glyph g;
+  const int points = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / height_per_point_)), 3, 600);
+  const SDL_Color white{255, 255, 255, 255};
+  const Uint16 code = static_cast<unsigned char>(ch);
+  if (TTF_Font* f = font(points, 0)) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0;
+    TTF_GlyphMetrics(f, code, &minx, &maxx, &miny, &maxy, &g.advance);
+    if (SDL_Surface* s = TTF_RenderGlyph_Blended(f, code, white)) {
+      g.w = s->w;
+      g.h = s->h;
+      g.fill = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+  if (outlined) {
+    g.outline_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)));
+    if (TTF_Font* f = font(points, g.outline_px)) {
+      if (SDL_Surface* s = TTF_RenderGlyph_Blended(f, code, white)) {
+        g.ow = s->w;
+        g.oh = s->h;
+        g.outline = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+      }
+    }
+  }
+  for (SDL_Texture* tex : {g.fill, g.outline}) {
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  return &glyphs_.emplace(key, g).first->second;
+}
+
+bool Painter::draw_glyphs(const DrawCommand& c) {
+  if (c.text.size() > 12) return false;
+  for (char ch : c.text) {
+    if (ch < 32 || ch > 126) return false;  // newlines and non-ASCII go the whole-text way
+  }
+  const int px = std::clamp(static_cast<int>(std::lround(c.text_height)), 1, 2000);
+  const bool outlined = c.outline.a > 0;
+  int width = 0, height = 0;
+  for (char ch : c.text) {
+    const Glyph* g = glyph(ch, px, outlined);
+    width += g->advance;
+    height = std::max(height, g->h);
+  }
+  float x = std::round(c.centre.x - static_cast<float>(width) / 2);
+  const float y = std::round(c.centre.y - static_cast<float>(height) / 2);
+  const SDL_Color o = to_sdl(c.outline), f = to_sdl(c.fill);
+  for (int pass = outlined ? 0 : 1; pass < 2; ++pass) {
+    float pen = x;
+    for (char ch : c.text) {
+      const Glyph* g = glyph(ch, px, outlined);
+      SDL_Texture* tex = pass == 0 ? g->outline : g->fill;
+      if (tex) {
+        const SDL_Color col = pass == 0 ? o : f;
+        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(tex, col.a);
+        const auto pad = pass == 0 ? static_cast<float>(g->outline_px) : 0.0f;
+        const SDL_FRect dst{pen - pad, y - pad, static_cast<float>(pass == 0 ? g->ow : g->w),
+                            static_cast<float>(pass == 0 ? g->oh : g->h)};
+        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+      }
+      pen += static_cast<float>(g->advance);
+    }
+  }
+  (void)x;
+  return true;
+}
+
 void Painter::forget_stale_texts() {
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.used > 120) {
@@ -132,8 +209,36 @@ void Painter::forget_stale_texts() {
   }
 }
 
+bool Painter::direct_fill(const DrawCommand& c) {
+  if (!surface_ || c.fill.a <= 0) return false;
+  // What the renderer has queued goes first, so the order of painting holds.
+  SDL_RenderFlush(renderer_);
+  const SDL_Color col = to_sdl(c.fill);
+  const std::uint8_t rgba[4] = {col.r, col.g, col.b, col.a};
+  const PixelTarget target{static_cast<std::uint8_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch};
+  if (c.kind == DrawKind::Circle) {
+    fill_disc(target, c.centre, c.radius, rgba);
+  } else {
+    fill_convex(target, c.points.data(), c.count, rgba);
+  }
+  return true;
+}
+
 void Painter::draw_polygon(const DrawCommand& c) {
   if (c.count < 3) return;
+  if (direct_fill(c)) {
+    if (c.outline.a > 0) {
+      Scratch& s = *scratch_;
+      s.line.clear();
+      for (std::size_t i = 0; i < c.count; ++i) s.line.push_back({c.points[i].x, c.points[i].y});
+      s.line.push_back({c.points[0].x, c.points[0].y});
+      const SDL_Color o = to_sdl(c.outline);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
+      SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
+    }
+    return;
+  }
   Scratch& s = *scratch_;
   const auto& q = c.points;
   const bool upright = c.count == 4 && q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x;
@@ -173,6 +278,20 @@ void Painter::draw_circle(const DrawCommand& c) {
   if (!(c.radius > 0.25f)) return;
   Scratch& s = *scratch_;
   const int segments = std::clamp(static_cast<int>(c.radius / 2), 12, 64);
+  if (direct_fill(c)) {
+    if (c.outline.a <= 0) return;
+    constexpr float kTurn = 6.28318530718f;
+    s.line.clear();
+    for (int i = 0; i <= segments; ++i) {
+      const float a = kTurn * static_cast<float>(i) / static_cast<float>(segments);
+      s.line.push_back({c.centre.x + std::cos(a) * c.radius, c.centre.y + std::sin(a) * c.radius});
+    }
+    const SDL_Color o = to_sdl(c.outline);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
+    SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
+    return;
+  }
   constexpr float kTau = 6.28318530718f;
   s.line.clear();
   for (int i = 0; i <= segments; ++i) {
@@ -225,6 +344,7 @@ void Painter::draw_text(const DrawCommand& c) {
     }
     return;
   }
+  if (draw_glyphs(c)) return;
   Text* t = text(c);
   if (!t || !t->fill) return;
   const float x = std::round(c.centre.x - static_cast<float>(t->w) / 2);
@@ -315,6 +435,7 @@ Canvas::Canvas(int width, int height, const std::string& font_path) {
     return;
   }
   painter_ = std::make_unique<Painter>(renderer_, font_path);
+  painter_->fill_directly(surface_);
 }
 
 Canvas::~Canvas() {

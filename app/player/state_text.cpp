@@ -13,7 +13,7 @@
 
 namespace player {
 
-bool state_number(const engine::StateTable* table, const std::string& name, long long& out) {
+bool state_number(const engine::StateTable* table, std::string_view name, long long& out) {
   const engine::StateRef* ref = table ? table->find(name) : nullptr;
   if (!ref) return false;
   if (auto* b = std::get_if<bool*>(ref)) {
@@ -61,7 +61,7 @@ void fill(std::string_view key, const engine::StateTable* table, const engine::E
     }
     return;
   }
-  const std::string name(key);
+  const std::string_view name = key;
   if (!format.empty()) {
     long long v = 0;
     if (!state_number(table, name, v)) return;

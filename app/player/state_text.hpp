@@ -2,6 +2,7 @@
 // Reading the game's named state for what the screen shows (ShowWhen, StateText).
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Engine;
@@ -15,7 +16,7 @@ namespace player {
 
 /// The value of the named state as a whole number (flags 1 or 0); false when it is unknown
 /// or not a number.
-bool state_number(const engine::StateTable* table, const std::string& name, long long& out);
+bool state_number(const engine::StateTable* table, std::string_view name, long long& out);
 
 /// True while `rule`'s objects are to be drawn.
 bool shown_by(const engine::ShowWhen& rule, const engine::StateTable* table);
