@@ -1,7 +1,7 @@
 #pragma once
-// The main menu's controller, so far what the settings panel needs (the menu entries it
-// hides and restores, the settings button) and the play button. The rest of the menu
-// (privacy panel, showcase, quit panel, store links) comes with the main menu itself.
+// The main menu: the first opening's privacy panel, the slide-in of the menu buttons, the
+// vehicle showcase and choice, the quit panel on the held back key, the store and privacy
+// links and the settings button; play leads to the level selection.
 
 #include <vector>
 
@@ -19,17 +19,42 @@ class MainMenu : public engine::Component {
   static MainMenu* instance;
 
   std::vector<engine::GameObject*> menuPanel;   // shown and hidden together
+  std::vector<engine::GameObject*> bgs;         // background sprites
   std::vector<engine::GameObject*> quit_Panel;  // entries 2 and 3 hide while a panel is open
+  int truck_num = 1;                            // the showcased vehicle, 1 to 4
   int current_Screen = 1;                       // 1 while the menu itself is showing
+  engine::GameObject* PolicyPanel = nullptr;    // the privacy panel
 
   static void describe(engine::Fields<MainMenu>& f);
   engine::OperationTable operations() const override;
 
   void start() override;
+  /// The held back key opens the quit panel.
+  void update() override;
   void on_destroy() override;
 
-  /// The settings button: opens the sound manager's settings panel.
-  void setting();
+  void buttonClick();
+  void CustumDisplayBanner();
   /// The play button: on to the level selection.
   void PlayBtnUp();
+  void RateBtnUp();
+  void FunBtnUp();
+  void car1();
+  void car2();
+  void car3();
+  void car4();
+  void rightArrow();
+  void leftArrow();
+  void quit_Yes();
+  void quit_No();
+  void policy();
+  void accept();
+  void visitweb();
+  /// The settings button: opens the sound manager's settings panel.
+  void setting();
+
+ private:
+  void open_quit_panel();
+  void choose_vehicle(int bus);
+  void set_menu_panel(bool shown, std::size_t count);
 };

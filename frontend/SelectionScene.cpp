@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/AppConstants.hpp"
+#include "frontend/BoolPrefs.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/easing.hpp"
 #include "platform/engine.hpp"
@@ -12,8 +13,10 @@
 
 namespace {
 
-// Plain reading of a stored boolean: only 1 is true, an absent key is false.
-bool locked_in(const engine::Prefs& prefs, int level) { return prefs.get_int(AppConstants::LevelLockedKey(level)) == 1; }
+// The plain reading: an absent key (a level never locked) reads as open.
+bool locked_in(const engine::Prefs& prefs, int level) {
+  return BoolPrefs::GetBool(prefs, AppConstants::LevelLockedKey(level));
+}
 
 }  // namespace
 

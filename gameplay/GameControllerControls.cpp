@@ -33,6 +33,8 @@ struct TimeLimit {
 constexpr std::array<TimeLimit, 10> kTimeLimits = {{
     {1, 10}, {2, 30}, {2, 15}, {2, 10}, {1, 30}, {2, 5}, {2, 15}, {2, 15}, {0, 25}, {1, 25}}};
 
+constexpr float kPanelOutX = -15.0f;  // the mission panel's place out of view
+
 }  // namespace
 
 void GameController::carControl() {
@@ -197,9 +199,18 @@ void GameController::DisableDialog() {
   andHandBrake = false;
   // No cart moves before the clock runs (the drives wait switched off in the scene).
   setDriveInPlay(true);
+  // The race starts at its countdown whether or not the player pressed the panel's OK; a
+  // panel still in view leaves as OK sends it.
+  GameObject* mission = gm.go_Mission;
+  if (mission && mission->local_position().x != kPanelOutX) {
+    engine::tween::move_to(*mission, {.x = kPanelOutX, .y = 0.0f, .z = 38.97f, .time = 0.5f,
+                                      .ease = Ease::OutQuad, .local = true});
+  }
 }
 
 void GameController::ShowNewLevelInstructions() {
+  if (levelAdvanced_) return;  // Next pressed again (even in the same frame) before the load
+  levelAdvanced_ = true;
   GameManager& gm = GameManager::Instance();
   GameObject* const firsts[] = {gm.go_Level1, gm.go_Level2, gm.go_Level3, gm.go_Level4,
                                 gm.go_Level5, gm.go_Level6, gm.go_Level7, gm.go_Level8,

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "frontend/LevelProgress.hpp"
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameControllerParts.hpp"
 #include "gameplay/GameManager.hpp"
@@ -188,6 +189,8 @@ void GameController::ShowLevelCompleteDialog() {
   // A failed level is not won afterwards, and a won one is won once.
   if (levelEnded()) return;
   outcome_ = Outcome::Completed;
+  // Before the dialog is built, so that a missing dialog part further on cannot cost the player the next level.
+  LevelProgress::LevelWon(engine().prefs(), gm.i_CurrentLevel);
   show(speed, "speed", false);
   show(brake, "brake", false);
   show(left, "left", false);

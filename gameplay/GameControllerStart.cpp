@@ -65,6 +65,7 @@ void GameController::startFreeDrive() {
   show(left, "left");
   show(right, "right");
   camController();
+  for (GameObject* o : freeDriveObjects) show(o, "freeDriveObjects entry");
   started_ = true;
   setDriveInPlay(true);
 }

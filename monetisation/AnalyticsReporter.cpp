@@ -4,9 +4,19 @@
 #include "platform/services.hpp"
 
 namespace {
-void send(const char* name, const char* key, const std::string& value) {
-  if (engine::Engine* e = engine::Engine::current()) e->services().analytics.send(name, key, value);
+
+// Sends one custom event and flushes it at once: events are few and must not wait.
+void send(const char* name, const char* key, const std::string& value, bool with_parameter) {
+  engine::Engine* e = engine::Engine::current();
+  if (!e) return;
+  engine::Analytics& analytics = e->services().analytics;
+  if (with_parameter) {
+    e->log().info(analytics.initialize_on_startup ? "Initialize on Startup" : "Not Initialize on Startup");
+  }
+  analytics.send(name, key, value);
+  analytics.flush();
 }
+
 }  // namespace
 
 const char* AnalyticsReporter::Name(analyticsScenes scene) {
@@ -46,14 +56,14 @@ const char* AnalyticsReporter::Name(analyticsAdsEvents event) {
 
 void AnalyticsReporter::EventReport(analyticsScenes scene, analyticsGameEvents eventType,
                                     const std::string& parametersRequired) {
-  send(Name(scene), Name(eventType), parametersRequired);
+  send(Name(scene), Name(eventType), parametersRequired, true);
 }
 
 void AnalyticsReporter::EventReport(analyticsScenes scene, analyticsGameEvents eventType) {
-  send(Name(scene), Name(eventType), "None");
+  send(Name(scene), Name(eventType), "None", false);
 }
 
 void AnalyticsReporter::EventReportAds(analyticsScenes scene, analyticsAdsEvents eventType,
                                        const std::string& parametersRequired) {
-  send(Name(scene), Name(eventType), parametersRequired);
+  send(Name(scene), Name(eventType), parametersRequired, true);
 }

@@ -22,6 +22,12 @@ class Analytics {
   const std::vector<AnalyticsEvent>& events() const { return events_; }
   /// Appends later events to `path` as JSON lines; empty stops writing.
   void set_file(std::string path) { path_ = std::move(path); }
+  /// Delivers what is queued; events are delivered as they are sent, so this only counts.
+  void flush() { ++flushes_; }
+  int flushes() const { return flushes_; }
+
+  /// The service's "Initialize on Startup" setting: it starts itself with the application.
+  bool initialize_on_startup = true;
 
   /// `{"event":...,"key":...,"value":...}` with JSON string escapes.
   static std::string to_json(const AnalyticsEvent& event);
@@ -29,6 +35,7 @@ class Analytics {
  private:
   std::vector<AnalyticsEvent> events_;
   std::string path_;
+  int flushes_ = 0;
 };
 
 }  // namespace engine

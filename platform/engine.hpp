@@ -7,7 +7,7 @@
 //   2. start() of newly enabled components
 //   3. fixed-step physics: fixed_update(), bodies move, trigger and collision events
 //   4. update() of every enabled component on an active object, in creation order
-//   5. delayed calls, then routines
+//   5. delayed calls, then routines, then the ads SDK (real time) and its queued callbacks
 //   6. tweens and their completion callbacks
 //   7. end-of-frame destruction, the preferences save, then a requested scene load
 
@@ -131,6 +131,9 @@ class Engine {
   void destroy_immediate(GameObject& object);
   /// Removes one component at the end of the frame.
   void destroy(Component& component);
+  /// True while the component made `order`-th (Component::creation_order) at `component` is
+  /// alive and not destroyed; safe to ask about a pointer whose memory has gone.
+  bool is_live(const Component* component, std::uint64_t order) const;
   /// Moves a root object (with its children) to the scene that survives scene loads.
   void dont_destroy_on_load(GameObject& object);
 

@@ -9,6 +9,7 @@
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/input_field.hpp"
 #include "platform/map.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
@@ -172,6 +173,13 @@ bool read(const SceneValue& v, ReferenceResolver&, Vec3& out, std::string& error
 bool read(const SceneValue& v, ReferenceResolver&, Color& out, std::string& error) {
   float f[4] = {1, 1, 1, 1};
   if (!numbers(v, f, 3, 4, "(r, g, b) or (r, g, b, a)", error)) return false;
+  for (std::size_t i = 0; i < v.items.size(); ++i) {
+    if (!(f[i] >= 0 && f[i] <= 1)) {
+      error = "in (r, g, b) or (r, g, b, a), value " + std::to_string(i + 1) + ": " +
+              v.items[i].text + " is outside 0 to 1";
+      return false;
+    }
+  }
   out = {f[0], f[1], f[2], f[3]};
   return true;
 }
@@ -609,7 +617,9 @@ void describe_path_follower(Fields<PathFollower>& f) {
       .field("face_direction", &PathFollower::face_direction);
 }
 
-void describe_joystick(Fields<Joystick>& f) { f.field("position", &Joystick::position); }
+void describe_joystick(Fields<Joystick>& f) {
+  f.field("position", &Joystick::position).field("radius", &Joystick::radius);
+}
 
 void describe_target_markers(Fields<TargetMarkers>& f) {
   f.field("targets", &TargetMarkers::targets).field("hidden", &TargetMarkers::hidden);
@@ -712,6 +722,13 @@ void describe_slider(Fields<Slider>& f) {
 
 }  // namespace
 
+void describe_input_field(Fields<InputField>& f) {
+  f.field("text", &InputField::text)
+      .field("textComponent", &InputField::textComponent)
+      .field("placeholder", &InputField::placeholder)
+      .field("characterLimit", &InputField::characterLimit);
+}
+
 void register_platform_components(ComponentRegistry& registry) {
   registry.add<Button>("Button", &describe_button);
   registry.add<TextLabel>("TextLabel", &describe_text_label);
@@ -732,6 +749,7 @@ void register_platform_components(ComponentRegistry& registry) {
   registry.add<AudioMixer>("AudioMixer", &describe_audio_mixer);
   registry.add<Toggle>("Toggle", &describe_toggle);
   registry.add<Slider>("Slider", &describe_slider);
+  registry.add<InputField>("InputField", &describe_input_field);
   register_map_components(registry);
 }
 

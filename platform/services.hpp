@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads.hpp"
 #include "platform/analytics.hpp"
 #include "platform/audio.hpp"
 
@@ -26,10 +27,18 @@ class Services {
   std::string store_identifier = "com.farmcart.game";
   /// The store's details page; the identifier is appended as the value of its "id" key.
   std::string store_details_address = "market://details?id=";
+  /// The store's web details page of an application; its identifier is appended.
+  std::string store_web_details_address = "https://play.google.com/store/apps/details?id=";
+  /// The publisher's developer page in the store, and its privacy-policy page.
+  std::string developer_page_address = "https://play.google.com/store/apps/developer?id=Farm+Cart+Games";
+  std::string privacy_policy_address = "https://farmcart-games.github.io/privacy-policy.html";
   int screen_width = 1280;
   int screen_height = 720;
   bool multi_touch = true;
   int sleep_timeout = -2;  // system setting until the game changes it
+  static constexpr int kNeverSleep = -1;
+  /// The device's back key (escape) is held down this frame; the player or a scenario sets it.
+  bool back_key = false;
 
   /// Records the link; the windowed player hands it to the desktop's opener.
   void open_url(const std::string& url) {
@@ -43,6 +52,8 @@ class Services {
   void quit() { quit_requested = true; }
 
   Analytics analytics;
+  /// The mobile ads SDK; the frame loop runs it and hands out its callbacks.
+  ads::AdsSdk ads{[this] { return network_reachable(); }};
   std::vector<std::string> opened_links;
   int vibrations = 0;
   bool quit_requested = false;

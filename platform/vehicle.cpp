@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.hpp"
+#include "platform/pointer.hpp"
 
 namespace engine {
 
@@ -50,5 +51,15 @@ void PathFollower::update() {
 void Joystick::set_position(Vec2 p) {
   position = {std::clamp(p.x, -1.0f, 1.0f), std::clamp(p.y, -1.0f, 1.0f)};
 }
+
+void Joystick::on_pointer_down(const PointerEvent& event) { down_ = event.screen; }
+
+void Joystick::on_pointer_drag(const PointerEvent& event) {
+  if (!(radius > 0)) return;
+  // Screen y grows downwards; the stick's y is forward.
+  set_position({(event.screen.x - down_.x) / radius, (down_.y - event.screen.y) / radius});
+}
+
+void Joystick::on_pointer_up(const PointerEvent&) { set_position({0, 0}); }
 
 }  // namespace engine

@@ -47,8 +47,19 @@ class PathFollower : public Component {
 class Joystick : public Component {
  public:
   Vec2 position{};
+  /// How far, in screen pixels, a drag from where the finger went down reaches a full tilt.
+  float radius = 60;
   /// Sets the position, clamped to the unit square.
   void set_position(Vec2 p);
+
+  // A finger (or the mouse) on the stick: the drag from where it went down tilts it, up and
+  // right positive; letting go centres it.
+  void on_pointer_down(const PointerEvent& event) override;
+  void on_pointer_drag(const PointerEvent& event) override;
+  void on_pointer_up(const PointerEvent& event) override;
+
+ private:
+  Vec2 down_{};
 };
 
 }  // namespace engine

@@ -2,13 +2,18 @@
 
 #include "frontend/BgSoundController.hpp"
 #include "frontend/MainMenu.hpp"
+#include "frontend/RateUs.hpp"
 #include "frontend/LockInApps.hpp"
 #include "frontend/SelectionScene.hpp"
+#include "frontend/textfield.hpp"
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
 #include "gameplay/TimeHandler.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
+#include "monetisation/AdsCallingScript.hpp"
+#include "frontend/ConcentAndPolicy.hpp"
+#include "monetisation/ReportEvents.hpp"
 #include "triggers/ArrowHandler.hpp"
 #include "triggers/CapsuleManController.hpp"
 #include "triggers/CapsuleManController1.hpp"
@@ -39,6 +44,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<BgSoundController>("BgSoundController");
   registry.add<MainMenu>("MainMenu");
   registry.add<MobAdsNetwork>("MobAdsNetwork");
+  registry.add<AdsCallingScript>("AdsCallingScript");
+  registry.add<ConcentAndPolicy>("ConcentAndPolicy");
   registry.add<game1>("game1");
   registry.add<game2>("game2");
   registry.add<game3>("game3");
@@ -52,6 +59,9 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<lives>("lives");
   registry.add<SelectionScene>("SelectionScene");
   registry.add<LockInApps>("LockInApps");
+  registry.add<textfield>("textfield");
+  registry.add<ReportEvents>("ReportEvents");
+  registry.add<RateUs>("RateUs");
 }
 
 void register_game_state(engine::StateTable& table) {
@@ -78,12 +88,12 @@ void register_game_state(engine::StateTable& table) {
   table.add("GameManager.time", &gm.time);
   table.add("GameManager.check", &gm.check);
   table.add("GameManager.i_AcceleratorValue", &gm.i_AcceleratorValue);
-  table.add("GameManager.i_CurrentLevel", &gm.i_CurrentLevel);
-  table.add("GameManager.i_GameMode", &gm.i_GameMode);
+  table.add("GameManager.i_CurrentLevel", &gm.i_CurrentLevel, {1, 10});
+  table.add("GameManager.i_GameMode", &gm.i_GameMode, {1, 2});
   table.add("GameManager.ARROW", &gm.ARROW);
   table.add("GameManager.f_Munites", &gm.f_Munites);
-  table.add("GameManager.f_Seconds", &gm.f_Seconds);
-  table.add("GameManager.f_Miliseconds", &gm.f_Miliseconds);
+  table.add("GameManager.f_Seconds", &gm.f_Seconds, {0, 59});
+  table.add("GameManager.f_Miliseconds", &gm.f_Miliseconds, {0, 100});
   table.add("GameManager.f_Second", &gm.f_Second);
   table.add("GameManager.health", &gm.health);
   table.add("GameManager.i", &gm.i);
@@ -162,6 +172,7 @@ void register_game_state(engine::StateTable& table) {
   table.add("stoponcolider.crashed", &stoponcolider::crashed);
   table.add("stoponcolider.speedup", &stoponcolider::speedup);
   table.add("lives.live", &lives::live);
+  table.add("RateUs.RateUsCount", &RateUs::RateUsCount);
 }
 
 void connect_game_state(engine::Engine& engine) {

@@ -313,8 +313,13 @@ const std::vector<Check>& all_checks();
 std::span<const Command> game_commands();  // scenario_commands.cpp
 std::span<const Probe> game_probes();      // scenario_probes.cpp
 std::span<const Check> game_checks();      // scenario_assert.cpp
+std::span<const Command> ads_commands();   // scenario_ads.cpp
+std::span<const Probe> ads_probes();       // scenario_ads.cpp
 std::span<const Command> touch_commands(); // scenario_touch.cpp
 std::span<const Check> log_line_checks();  // scenario_loglines.cpp
+std::span<const Command> frontend_commands();  // scenario_frontend.cpp
+std::span<const Probe> frontend_probes();
+std::span<const Check> frontend_checks();
 
 /// The probe named by the next word (consumed); malformed when there is none.
 const Probe& require_probe(Step& s);

@@ -8,9 +8,11 @@
 
 #include "app/core/touch.hpp"
 #include "platform/button.hpp"
+#include "platform/engine.hpp"
 #include "platform/ui_controls.hpp"
 #include "platform/file_io.hpp"
 #include "platform/game_object.hpp"
+#include "platform/input_field.hpp"
 
 namespace player {
 
@@ -300,10 +302,37 @@ bool Input::take_back() {
   return b;
 }
 
+engine::InputField* Input::field_in_view() const {
+  if (!engine_) return nullptr;
+  for (const auto& o : engine_->active_scene_object().objects()) {
+    if (o->destroyed() || !o->active_in_hierarchy()) continue;
+    if (auto* f = o->get_component<engine::InputField>(); f && f->enabled()) return f;
+  }
+  return nullptr;
+}
+
+std::size_t Input::text(std::string_view utf8, bool (*can_show)(char32_t, void*), void* context) {
+  engine::InputField* field = field_in_view();
+  if (!field) return 0;
+  std::u32string chars;
+  engine::decode_utf8(utf8, chars);
+  std::string shown;
+  for (char32_t c : chars) {
+    if (!can_show || can_show(c, context)) engine::append_utf8(shown, c);
+  }
+  return field->type(shown);
+}
+
+void Input::erase() {
+  if (engine::InputField* field = field_in_view()) field->backspace();
+}
+
 void KeyReplay::deliver(double now, Input& input, const DrawList& screen) {
   for (; due(now); ++next_) {
     const KeyEvent& e = events_[next_];
-    if (!e.pointer) {
+    if (!e.text.empty()) {
+      input.text(e.text);
+    } else if (!e.pointer) {
       input.key(e.key, e.down, screen);
     } else if (e.move) {
       input.pointer_move(-1, e.at);
@@ -339,8 +368,23 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
       error = "line " + std::to_string(line_number) + ": " + what;
       return std::nullopt;
     };
+    if (words.size() >= 3 && words[1] == "text") {
+      KeyEvent e;
+      auto [end, ec] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), e.seconds);
+      if (ec != std::errc{} || end != words[0].data() + words[0].size() || !std::isfinite(e.seconds) ||
+          e.seconds < 0) {
+        return fail("\"" + std::string(words[0]) + "\" is not a time in seconds (0 or more)");
+      }
+      if (!events.empty() && e.seconds < events.back().seconds) return fail("events must be in time order");
+      for (std::size_t w = 2; w < words.size(); ++w) {
+        if (w > 2) e.text += ' ';
+        e.text += words[w];
+      }
+      events.push_back(e);
+      continue;
+    }
     const bool pointer = words.size() >= 3 && words[2] == "pointer";
-    if (!pointer && words.size() != 3) return fail("expected SECONDS down|up KEY");
+    if (!pointer && words.size() != 3) return fail("expected SECONDS down|up KEY or SECONDS text WORDS");
     if (pointer && words.size() != 5) return fail("expected SECONDS down|up|move pointer X Y");
     KeyEvent e;
     auto [end, ec] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), e.seconds);
@@ -387,7 +431,7 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
 
 std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, std::string& error) {
   std::string text;
-  engine::IoStatus status = engine::PosixFileSystem::instance().read_file(path, text, 16u << 20);
+  engine::IoStatus status = engine::read_text_file(path, text);
   if (!status.ok()) {
     error = status.message;
     return std::nullopt;
@@ -398,6 +442,11 @@ std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, st
 }
 
 std::string format_key_event(const KeyEvent& event) {
+  if (!event.text.empty()) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.3f", event.seconds);
+    return std::string(time) + " text " + event.text;
+  }
   char buf[96];
   if (event.pointer) {
     std::snprintf(buf, sizeof buf, "%.3f %s pointer %.0f %.0f", event.seconds,

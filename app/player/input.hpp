@@ -22,6 +22,7 @@ class Slider;
 class Button;
 class Engine;
 class GameObject;
+class InputField;
 }  // namespace engine
 
 namespace player {
@@ -86,6 +87,15 @@ class Input {
 
   /// True once after the back key went down.
   bool take_back();
+  /// True while the back key is held down (the game checks the held state every frame).
+  bool back_held() const { return keys_down_[static_cast<std::size_t>(Key::Escape)]; }
+
+  /// Typed text (UTF-8) for the text field in view: the first shown input field of the
+  /// scene. Characters the field refuses, or that `can_show` says the font lacks, are
+  /// dropped. Returns the characters taken.
+  std::size_t text(std::string_view utf8, bool (*can_show)(char32_t, void*) = nullptr, void* context = nullptr);
+  /// Backspace in the text field in view.
+  void erase();
   /// Buttons held now (keys and pointers).
   std::size_t held() const { return held_.size(); }
 
@@ -115,6 +125,7 @@ class Input {
   /// A key on a panel of toggles and sliders with no button for it: Up and Down move the
   /// focus, Left and Right change the control in focus. True when it was used so.
   bool control_key(Action action, const DrawList& screen);
+  engine::InputField* field_in_view() const;
 
   engine::Engine* engine_ = nullptr;
   std::vector<Held> held_;
@@ -126,12 +137,14 @@ class Input {
   bool back_ = false;
 };
 
-/// One recorded event: `seconds` after the start, `key` went down or up; or, with `pointer`
-/// set, the mouse (or a finger) went down, up or moved (`move`) at `at`.
+/// One recorded event: `seconds` after the start, `key` went down or up; when `text` is not
+/// empty, that text was typed; or, with `pointer` set, the mouse (or a finger) went down, up
+/// or moved (`move`) at `at`.
 struct KeyEvent {
   double seconds = 0;
   Key key = Key::Up;
   bool down = true;
+  std::string text;
   bool pointer = false;
   bool move = false;
   Point at{};
@@ -153,8 +166,9 @@ class KeyReplay {
   std::size_t next_ = 0;
 };
 
-/// A recorded key sequence, one event a line: `SECONDS down|up KEY`, or `SECONDS down|up|move
-/// pointer X Y` (pixels) for the mouse ('#' starts a comment). Events must be in time order.
+/// A recorded key sequence, one event a line: `SECONDS down|up KEY`, `SECONDS text WORDS` (the
+/// rest of the line is typed, single spaces kept), or `SECONDS down|up|move pointer X Y`
+/// (pixels) for the mouse ('#' starts a comment). Events must be in time order.
 std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std::string& error);
 /// Reads a file of recorded key events; nullopt with `error` (naming the file) when it cannot.
 std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, std::string& error);

@@ -9,6 +9,7 @@ namespace player {
 const std::string_view kUsage =
     "usage: farmcart-play [--level N] [--prefs PATH] [--seed N] [--scenes DIR] [--size WxH]\n"
     "                     [--keys FILE] [--record FILE] [--frames N] [--stats] [--log] [--mute]\n"
+    "                     [--analytics FILE]\n"
     "       farmcart-play --screenshot OUT.png [--after SECONDS] [--level N] [--keys FILE] ...\n"
     "Plays the game in a window: arrows or WASD drive, P pauses, Enter is the panel's OK,\n"
     "Escape the back key; the mouse and touches press the on-screen buttons. With no options\n"
@@ -75,6 +76,10 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       if (!take("a file path")) return std::nullopt;
       if (value.empty()) return bad("expected a file path");
       o.start.prefs_path = std::string(value);
+    } else if (arg == "--analytics") {
+      if (!take("a file path")) return std::nullopt;
+      if (value.empty()) return bad("expected a file path");
+      o.start.analytics_path = std::string(value);
     } else if (arg == "--seed") {
       if (!take("a number")) return std::nullopt;
       if (!parse_whole(value, o.start.seed)) return bad("expected a whole number, 0 or more");
@@ -87,8 +92,9 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       auto x = value.find('x');
       if (x == std::string_view::npos || !parse_whole(value.substr(0, x), o.width) ||
           !parse_whole(value.substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
-          o.width > 8192 || o.height > 8192) {
-        return bad("expected WIDTHxHEIGHT, each 64 to 8192, like 1280x720");
+          o.width > kMaxScreenSide || o.height > kMaxScreenSide) {
+        return bad("expected WIDTHxHEIGHT, each 64 to " + std::to_string(kMaxScreenSide) +
+                   ", like 1280x720");
       }
     } else if (arg == "--screenshot") {
       if (!take("an output file")) return std::nullopt;

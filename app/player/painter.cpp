@@ -88,6 +88,12 @@ TTF_Font* Painter::font(int points, int outline_px) {
   return f;
 }
 
+bool Painter::has_glyph(char32_t c) {
+  if (!font_ok_) return true;
+  TTF_Font* f = font(32, 0);
+  return !f || TTF_GlyphIsProvided32(f, static_cast<Uint32>(c)) != 0;
+}
+
 Painter::Text* Painter::text(const DrawCommand& c) {
   const int px = std::clamp(static_cast<int>(std::lround(c.text_height)), 1, 2000);
   const bool outlined = c.outline.a > 0;

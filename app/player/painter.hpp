@@ -38,6 +38,8 @@ class Painter {
   /// `renderer` draws to) instead of through the renderer's triangles.
   void fill_directly(SDL_Surface* surface) { surface_ = surface; }
   bool has_font() const { return font_ok_; }
+  /// True when the font has a glyph for `c` (always true without a font: texts are bars then).
+  bool has_glyph(char32_t c);
   /// Texts kept as textures (each drawn recently).
   std::size_t cached_texts() const { return texts_.size(); }
 

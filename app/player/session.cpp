@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/game_components.hpp"
+#include "app/player/ad_standins.hpp"
 #include "app/core/game_setup.hpp"
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
@@ -51,6 +52,7 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
   session->state_ = std::make_unique<engine::StateTable>();
   app::register_game_state(*session->state_);
   session->builder_.set_state(session->state_.get());
+  if (!options.analytics_path.empty()) eng.services().analytics.set_file(options.analytics_path);
   Input* input = &session->input_;
   input->attach(eng);
   eng.add_scene_unload_listener([input](const engine::SceneInfo&) { input->scene_unloaded(); });
@@ -75,6 +77,8 @@ Session::~Session() {
 void Session::frame(float real_seconds) {
   if (!(real_seconds >= 0)) real_seconds = 0;
   played_ += static_cast<double>(real_seconds);
+  // The game reads the back key's held state during the frame.
+  engine_->services().back_key = input_.back_held();
   engine_->step(real_seconds);
   const int vibrations = engine_->services().vibrations;
   if (vibrations != vibrations_seen_) {
@@ -110,6 +114,7 @@ const DrawList& Session::draw(int width, int height) {
     builder_.set_shake(0, 0);
   }
   builder_.build(*engine_, width, height, screen_);
+  add_ad_standins(engine_->services().ads, screen_);
   add_key_hints(screen_, input_.focus());
   return screen_;
 }

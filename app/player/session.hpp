@@ -20,6 +20,8 @@ struct StartOptions {
   /// Preferences file; empty: the player's default file (or memory when prefs_in_memory).
   std::string prefs_path;
   bool prefs_in_memory = false;
+  /// The analytics events sent are appended here as JSON lines; empty: kept in memory only.
+  std::string analytics_path;
   std::uint64_t seed = 1;
   /// 0: build index 0, as a player starts; N: level N, as the level selection starts it.
   int level = 0;

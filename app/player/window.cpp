@@ -14,6 +14,7 @@
 
 #include "app/player/audio/device.hpp"
 #include "app/player/audio/mixer.hpp"
+#include "app/player/ad_standins.hpp"
 #include "app/player/painter.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
@@ -146,6 +147,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
   SDL_GetRendererOutputSize(renderer.get(), &out_w, &out_h);
   session.draw(out_w, out_h);
 
+  SDL_StartTextInput();  // typed text reaches the name field; keys still come as keys
   FrameStats stats;
   Uint64 last = SDL_GetPerformanceCounter();
   const Uint64 started = last;
@@ -168,12 +170,28 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) session.input().release_all();
           break;
+        case SDL_TEXTINPUT: {
+          const std::size_t taken = session.input().text(
+              ev.text.text, [](char32_t c, void* p) { return static_cast<Painter*>(p)->has_glyph(c); }, &painter);
+          if (taken > 0 && record) {
+            KeyEvent typed{session.played(), Key::Up, true, ev.text.text};
+            record << format_key_event(typed) << '\n';
+          }
+          break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+          if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_BACKSPACE) {
+            session.input().erase();
+            break;
+          }
           if (ev.key.repeat) break;
           auto key = key_of(ev.key.keysym.sym);
           if (!key) break;
           const bool down = ev.type == SDL_KEYDOWN;
+          // A full-screen ad takes the key presses (Escape closes it); releases still reach
+          // the game so that nothing stays held.
+          if (down && ad_key(eng.services().ads, *key == Key::Escape, down)) break;
           session.input().key(*key, down, seen);
           if (record) record << format_key_event({session.played(), *key, down}) << '\n';
           break;
@@ -183,12 +201,13 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
           const Point at{static_cast<float>(ev.button.x) * sx, static_cast<float>(ev.button.y) * sy};
           if (ev.type == SDL_MOUSEBUTTONDOWN) {
+            if (ad_press(eng.services().ads, at, out_w, out_h)) break;
             session.input().pointer_down(-1, at, seen, multi_touch);
           } else {
             session.input().pointer_up(-1, at, seen);
           }
           if (record) {
-            KeyEvent e{session.played(), Key::Up, ev.type == SDL_MOUSEBUTTONDOWN, true, false, at};
+            KeyEvent e{session.played(), Key::Up, ev.type == SDL_MOUSEBUTTONDOWN, {}, true, false, at};
             record << format_key_event(e) << '\n';
           }
           break;
@@ -197,7 +216,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           if (ev.motion.which == SDL_TOUCH_MOUSEID || !(ev.motion.state & SDL_BUTTON_LMASK)) break;
           const Point at{static_cast<float>(ev.motion.x) * sx, static_cast<float>(ev.motion.y) * sy};
           session.input().pointer_move(-1, at);
-          if (record) record << format_key_event({session.played(), Key::Up, false, true, true, at}) << '\n';
+          if (record) record << format_key_event({session.played(), Key::Up, false, {}, true, true, at}) << '\n';
           break;
         }
         case SDL_FINGERMOTION: {
@@ -211,6 +230,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           const Point at{ev.tfinger.x * static_cast<float>(out_w), ev.tfinger.y * static_cast<float>(out_h)};
           const auto id = static_cast<std::int64_t>(ev.tfinger.fingerId);
           if (ev.type == SDL_FINGERDOWN) {
+            if (ad_press(eng.services().ads, at, out_w, out_h)) break;
             session.input().pointer_down(id, at, seen, multi_touch);
           } else {
             session.input().pointer_up(id, at, seen);
@@ -222,8 +242,8 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
     }
     replay.deliver(session.played(), session.input(), seen);
     session.input().refresh(seen);
-    // Nothing in the game answers the back key yet; unanswered, it leaves the game.
-    if (session.input().take_back()) running = false;
+    // The game reads the back key's held state itself (the main menu's quit panel).
+    session.input().take_back();
 
     // 2. The frame, on the real time since the last one (the engine clamps a stall).
     const Uint64 now = SDL_GetPerformanceCounter();

@@ -22,6 +22,7 @@
 #include "platform/render.hpp"
 #include "platform/services.hpp"
 #include "platform/ui_controls.hpp"
+#include "support/main_menu.hpp"
 
 namespace {
 
@@ -64,7 +65,9 @@ class SoundsTest : public ::testing::Test {
     SoundsManager::instance = nullptr;
     MainMenu::instance = nullptr;
     BgSoundController::instance = nullptr;
+    MobAdsNetwork::instance = nullptr;
     e = std::make_unique<Engine>();
+    e->prefs().set_int("FIRSTTIMEOPENING", 0);  // no privacy panel freezing time
     e->set_build_list({{"MainMenu", ""}, {"LevelsSelection", ""}, {"Gameplay", ""}, {"Track", ""},
                       {"Splash", ""}});
     e->set_scene_preparer([this](const engine::SceneBuildEntry& entry, std::string&) {
@@ -146,14 +149,10 @@ class SoundsTest : public ::testing::Test {
   }
 
   void buildMenu() {
-    GameObject& root = e->create_object("MainMenu");
-    menu = &root.add_component<MainMenu>();
-    menuEntries.clear();
-    quitEntries.clear();
-    for (const char* n : {"Title", "Play", "BtnSetting"}) menuEntries.push_back(&e->create_object(n, &root));
-    for (const char* n : {"Q0", "Q1", "Q2", "Q3"}) quitEntries.push_back(&e->create_object(n, &root));
-    menu->menuPanel = menuEntries;
-    menu->quit_Panel = quitEntries;
+    test_support::MenuParts parts = test_support::build_main_menu(*e, {"Title", "Play", "BtnSetting"});
+    menu = parts.menu;
+    menuEntries = parts.entries;
+    quitEntries = parts.quit;
   }
 
   // Loads `scene` with a sound manager in it and runs its first frame.

@@ -10,7 +10,9 @@
 
 #include "platform/engine.hpp"
 #include "platform/registry.hpp"
+#include "platform/pointer.hpp"
 #include "platform/ui_controls.hpp"
+#include "platform/vehicle.hpp"
 
 namespace {
 
@@ -178,6 +180,29 @@ TEST_F(ControlsTest, ToggleFieldsInSceneForm) {
   ASSERT_EQ(t.on_value_changed.size(), 1u);
   EXPECT_EQ(t.on_value_changed[0].operation, "MusicController");
   EXPECT_TRUE(t.is_on);
+}
+
+}  // namespace
+
+namespace {
+
+// The on-screen joystick: a drag from where the finger went down tilts it by the drag over
+// its radius, up and right positive, kept within the unit square; letting go centres it.
+TEST(JoystickTest, DragTiltsAndLettingGoCentres) {
+  Engine e;
+  GameObject& stick = e.create_object("Stick");
+  auto& joystick = stick.add_component<engine::Joystick>();
+  joystick.radius = 50;
+  auto at = [](float x, float y) { return engine::PointerEvent{-1, {x, y}}; };
+  engine::send_pointer(e, stick, engine::PointerPhase::Down, at(200, 300));
+  EXPECT_EQ(joystick.position, (engine::Vec2{0, 0}));
+  engine::send_pointer(e, stick, engine::PointerPhase::Drag, at(210, 270));
+  EXPECT_FLOAT_EQ(joystick.position.x, 0.2f);
+  EXPECT_FLOAT_EQ(joystick.position.y, 0.6f);
+  engine::send_pointer(e, stick, engine::PointerPhase::Drag, at(100, 400));
+  EXPECT_EQ(joystick.position, (engine::Vec2{-1, -1})) << "kept within the unit square";
+  engine::send_pointer(e, stick, engine::PointerPhase::Up, at(100, 400));
+  EXPECT_EQ(joystick.position, (engine::Vec2{0, 0}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/ui_controls.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
+#include "platform/input_field.hpp"
 #include "platform/render.hpp"
 #include "platform/services.hpp"
 
@@ -243,11 +244,34 @@ TEST_F(InputTest, DestroyedButtonsAreForgotten) {
 
 TEST_F(InputTest, EscapeIsTheBackKey) {
   EXPECT_FALSE(input.take_back());
+  EXPECT_FALSE(input.back_held());
   key(Key::Escape, true);
+  EXPECT_TRUE(input.back_held()) << "held until it comes up";
   key(Key::Escape, false);
+  EXPECT_FALSE(input.back_held());
   EXPECT_TRUE(input.take_back());
   EXPECT_FALSE(input.take_back());
   EXPECT_EQ(calls(), Calls{});
+}
+
+TEST_F(InputTest, TypedTextGoesToTheFieldInView) {
+  input.attach(e);
+  EXPECT_EQ(input.text("lost"), 0u) << "no field: nothing taken";
+  GameObject& hidden = e.create_object("Old");
+  auto& old_field = hidden.add_component<engine::InputField>();
+  hidden.set_active(false);
+  GameObject& name = e.create_object("Name");
+  auto& field = name.add_component<engine::InputField>();
+  EXPECT_EQ(input.text("Zo\xc3\xab\t!"), 4u);
+  EXPECT_EQ(field.text, "Zo\xc3\xab!");
+  EXPECT_TRUE(old_field.text.empty());
+  // Characters the font cannot show are dropped too.
+  auto no_bang = [](char32_t c, void*) { return c != U'!'; };
+  EXPECT_EQ(input.text("a!b", no_bang), 2u);
+  EXPECT_EQ(field.text, "Zo\xc3\xab!ab");
+  input.erase();
+  input.erase();
+  EXPECT_EQ(field.text, "Zo\xc3\xab!");
 }
 
 TEST(KeyNames, RoundTripAndMapToActions) {
@@ -260,6 +284,17 @@ TEST(KeyNames, RoundTripAndMapToActions) {
   EXPECT_EQ(player::action_of(Key::S), player::Action::Brake);
   EXPECT_EQ(player::action_of(Key::D), player::Action::Right);
   EXPECT_EQ(player::action_of(Key::P), player::Action::Pause);
+}
+
+TEST(KeyEvents, TextLinesAreTyped) {
+  std::string error;
+  auto events = player::parse_key_events("0.5 text Anna  Lee # the name\n1 down Return\n", error);
+  ASSERT_TRUE(events) << error;
+  ASSERT_EQ(events->size(), 2u);
+  EXPECT_EQ((*events)[0].text, "Anna Lee");
+  EXPECT_EQ((*events)[0].seconds, 0.5);
+  EXPECT_TRUE((*events)[1].text.empty());
+  EXPECT_EQ(player::format_key_event((*events)[0]), "0.500 text Anna Lee");
 }
 
 TEST(KeyEvents, ParseTheRecordedForm) {
@@ -292,6 +327,7 @@ TEST(KeyEvents, RefuseBadLinesNamingThem) {
       {"1 press Up\n", "line 1: expected down or up, got \"press\""},
       {"1 down Space\n", "line 1: unknown key \"Space\" (known: Up, Down"},
       {"1 down\n", "line 1: expected SECONDS down|up KEY"},
+      {"1 text\n", "line 1: expected SECONDS down|up KEY"},
       {"1 down Up now\n", "line 1: expected SECONDS down|up KEY"},
       {"inf down Up\n", "line 1: \"inf\" is not a time"},
   };

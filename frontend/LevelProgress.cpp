@@ -1,0 +1,18 @@
+#include "frontend/LevelProgress.hpp"
+
+#include "frontend/AppConstants.hpp"
+#include "platform/prefs.hpp"
+
+namespace LevelProgress {
+
+void LevelWon(engine::Prefs& prefs, int level) {
+  if (level < 1 || level > 7) return;  // level 8 is the last one with a lock flag
+  const int next = level + 1;
+  const std::string key = AppConstants::LevelLockedKey(next);
+  // An absent flag already reads as open; only a stored lock is cleared.
+  if (prefs.has_key(key) && prefs.get_int(key, 0) != 0) prefs.set_int(key, 0);
+  // Absent, the alternate menu starts from 1.
+  if (prefs.get_int(kLevelLocked, 1) < next) prefs.set_int(kLevelLocked, next);
+}
+
+}  // namespace LevelProgress

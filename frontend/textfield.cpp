@@ -1,0 +1,80 @@
+#include "frontend/textfield.hpp"
+
+#include "frontend/SoundsManager.hpp"
+#include "monetisation/AnalyticsReporter.hpp"
+#include "monetisation/MobAdsNetwork.hpp"
+#include "platform/engine.hpp"
+#include "platform/input_field.hpp"
+#include "platform/prefs.hpp"
+#include "platform/registry.hpp"
+#include "platform/services.hpp"
+
+void textfield::describe(engine::Fields<textfield>& f) {
+  f.field("name", &textfield::name)
+      .field("okbutton", &textfield::okbutton)
+      .field("loading", &textfield::loading)
+      .field("seeimage", &textfield::seeimage)
+      .field("speedimage", &textfield::speedimage)
+      .field("LoadingAdText", &textfield::LoadingAdText)
+      .field("LoadingText", &textfield::LoadingText);
+}
+
+engine::OperationTable textfield::operations() const {
+  static constexpr engine::Operation ops[] = {
+      ENGINE_OP(textfield, ButtonClick), ENGINE_OP(textfield, next),  ENGINE_OP(textfield, menu),
+      ENGINE_OP(textfield, wait),        ENGINE_OP(textfield, wait1), ENGINE_OP(textfield, LoadingDelay),
+  };
+  return ops;
+}
+
+void textfield::start() { but = &find("ok"); }
+
+void textfield::update() {
+  const std::string& typed = engine::must(name, "name").text;
+  engine().log().info(typed);
+  engine::must(but, "but").set_active(!typed.empty());
+}
+
+void textfield::ButtonClick() {
+  if (SoundsManager::instance) SoundsManager::instance->Play_Sound(SoundsLocation::ButtonSound);
+}
+
+void textfield::next() {
+  ButtonClick();
+  engine().prefs().set_string(Uname, engine::must(name, "name").text);
+  engine::must(okbutton, "okbutton").set_active(false);
+  engine::must(seeimage, "seeimage").set_active(true);
+  invoke("wait", 4.0f);
+}
+
+void textfield::menu() {
+  ButtonClick();
+  engine().load_scene(0);
+}
+
+void textfield::wait() {
+  engine::must(seeimage, "seeimage").set_active(false);
+  engine::must(speedimage, "speedimage").set_active(true);
+  invoke("wait1", 4.0f);
+}
+
+void textfield::wait1() {
+  engine::must(speedimage, "speedimage").set_active(false);
+  engine::must(loading, "loading").set_active(true);
+  const bool online = engine().services().network_reachable();
+  engine::must(LoadingAdText, "LoadingAdText").set_active(online);
+  engine::must(LoadingText, "LoadingText").set_active(!online);
+  LoadingDelay();
+}
+
+void textfield::LoadingDelay() { engine().start_routine(*this, LoadingDelayRoutine()); }
+
+engine::Routine textfield::LoadingDelayRoutine() {
+  co_await engine::wait_seconds(2);
+  if (MobAdsNetwork* ads = MobAdsNetwork::instance) {
+    ads->ShowInterstitial();
+    AnalyticsReporter::EventReportAds(analyticsScenes::LevelsSelection, analyticsAdsEvents::Interstitial, "Loading");
+  }
+  co_await engine::wait_seconds(2);
+  engine().load_scene(2);
+}

@@ -1,0 +1,40 @@
+// Progression from the gameplay scene: the completion dialog of a won level opens the next
+// level; a level that failed first, or a replay, opens nothing more.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gameplay_fixture.hpp"
+#include "platform/prefs.hpp"
+
+namespace {
+
+using Progression = GameplaySceneTest;
+
+std::string lock_key(int n) { return "LEVEL_" + std::to_string(n) + "_LOCKED"; }
+
+void first_run_locks(engine::Prefs& p) {
+  p.set_int(lock_key(1), 0);
+  for (int n = 2; n <= 8; ++n) p.set_int(lock_key(n), 1);
+}
+
+TEST_F(Progression, WinningLevel3OpensLevel4AndNothingElse) {
+  first_run_locks(e->prefs());
+  GameController& gc = start(3);
+  gc.ShowLevelCompleteDialog();
+  for (int n = 2; n <= 8; ++n) EXPECT_EQ(e->prefs().get_int(lock_key(n), -1), n == 4 ? 0 : 1) << n;
+  EXPECT_EQ(e->prefs().get_int("levelLocked", -1), 4);
+  EXPECT_EQ(e->prefs().size(), 9u);
+}
+
+TEST_F(Progression, ALevelThatFailedFirstOpensNothing) {
+  first_run_locks(e->prefs());
+  GameController& gc = start(3);
+  gc.ShowGameOverDialog();
+  gc.ShowLevelCompleteDialog();
+  EXPECT_EQ(e->prefs().get_int(lock_key(4), -1), 1);
+  EXPECT_FALSE(e->prefs().has_key("levelLocked"));
+}
+
+}  // namespace

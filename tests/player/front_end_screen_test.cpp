@@ -1,0 +1,122 @@
+// What the player shows of the front end at 1280x720, played through the player's own input
+// (taps where the buttons are drawn, the Escape key, typed text): the first opening's
+// privacy panel stops taps from reaching the menu behind it, the held back key opens the
+// quit panel, and the name entry leads to the level selection and level 1. With
+// FARMCART_SCREENSHOT_DIR set, the screens are written there as PNGs.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/player/draw_list.hpp"
+#include "app/player/input.hpp"
+#include "app/player/painter.hpp"
+#include "app/player/png.hpp"
+#include "app/player/session.hpp"
+#include "gameplay/GameManager.hpp"
+#include "platform/button.hpp"
+#include "platform/engine.hpp"
+#include "platform/prefs.hpp"
+
+namespace {
+
+using engine::GameObject;
+using player::Key;
+
+constexpr int kW = 1280, kH = 720;
+constexpr float kFrame = 1.0f / 60.0f;
+
+class FrontEndScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    player::StartOptions o;
+    o.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
+    o.prefs_in_memory = true;
+    std::string error;
+    session = player::Session::start(o, error);
+    ASSERT_TRUE(session) << error;
+    look();
+  }
+  engine::Engine& game() { return session->engine(); }
+  GameObject& object(const std::string& name) {
+    const auto& all = game().objects_named(name);
+    EXPECT_FALSE(all.empty()) << "no object " << name;
+    return *all.front();
+  }
+  const player::DrawList& look() { return session->draw(kW, kH); }
+  void play(double seconds, player::KeyReplay* keys = nullptr) {
+    session->play(seconds, kFrame, keys);
+    look();
+  }
+  /// A tap where `name`'s button is drawn; false when it is not on screen.
+  bool tap(const std::string& name) {
+    const auto* button = object(name).get_component<engine::Button>();
+    const player::ButtonRegion* region = look().region_of(button);
+    if (!region) return false;
+    const player::Point at = region->rect.centre();
+    session->input().pointer_down(-1, at, look(), true);
+    session->input().pointer_up(-1, at, look());
+    play(kFrame);
+    return true;
+  }
+  void shoot(const char* name) {
+    player::Canvas canvas(kW, kH);
+    ASSERT_TRUE(canvas.ok()) << canvas.error();
+    canvas.paint(look());
+    if (const char* dir = std::getenv("FARMCART_SCREENSHOT_DIR"); dir && *dir) {
+      std::string error;
+      EXPECT_TRUE(player::write_png(canvas.image(), std::string(dir) + "/" + name + ".png", error)) << error;
+    }
+  }
+
+  std::unique_ptr<player::Session> session;
+};
+
+TEST_F(FrontEndScreen, FromTheFirstOpeningThroughTheNameEntryIntoLevel1) {
+  play(0.5);
+  ASSERT_TRUE(object("PolicyPanel").active_self());
+  shoot("menu-privacy");
+  // The vehicle behind the panel does not take the tap.
+  EXPECT_TRUE(tap("Vehicle1"));
+  EXPECT_EQ(GameManager::Instance().bus_Number, 0);
+  EXPECT_EQ(game().active_scene().name, "MainMenu");
+  ASSERT_TRUE(tap("PolicyAccept"));
+  EXPECT_FALSE(object("PolicyPanel").active_self());
+  play(1.5);
+  shoot("menu");
+
+  // Escape held: the quit panel; No brings the menu back.
+  player::KeyReplay back({{session->played(), Key::Escape, true}, {session->played() + 0.2, Key::Escape, false}});
+  play(0.8, &back);
+  EXPECT_FALSE(object("BtnPlay").active_self());
+  shoot("menu-quit");
+  EXPECT_TRUE(tap("Vehicle1"));  // behind the open panel: nothing
+  EXPECT_EQ(GameManager::Instance().bus_Number, 0);
+  ASSERT_TRUE(tap("QuitNo"));
+  play(0.6);
+  EXPECT_TRUE(object("BtnPlay").active_self());
+
+  ASSERT_TRUE(tap("BtnPlay"));
+  play(0.1);
+  ASSERT_EQ(game().active_scene().name, "LevelsSelection");
+  EXPECT_TRUE(tap("Level1"));  // covered by the name panel, which takes the tap
+  play(0.1);
+  EXPECT_EQ(game().active_scene().name, "LevelsSelection");
+  EXPECT_EQ(session->input().text("Anna\n"), 4u);
+  play(0.1);
+  shoot("name-entry");
+  ASSERT_TRUE(tap("ok"));
+  EXPECT_EQ(game().prefs().get_string("USER_NAME"), "Anna");
+  play(2.5);
+  shoot("level-selection");
+  EXPECT_TRUE(tap("Level2"));  // locked
+  EXPECT_EQ(game().active_scene().name, "LevelsSelection");
+  ASSERT_TRUE(tap("Level1"));
+  play(0.1);
+  EXPECT_EQ(game().active_scene().name, "Gameplay");
+  EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 1);
+}
+
+}  // namespace
