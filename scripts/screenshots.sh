@@ -1,7 +1,6 @@
 #!/bin/sh
-# Remakes docs/screenshots/ with the player's screenshot mode (no display needed), from the
-# recorded events in scripts/screenshots/. The game-complete dialog (all eight levels) comes
-# from the player's screen test, which drives level 8 to its end.
+# Remakes docs/screenshots/ (no display needed): the player's screenshot mode with the
+# recorded events in scripts/screenshots/, and the player's screen tests for the rest.
 #   scripts/screenshots.sh [BUILD_DIR]   (default: build)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,17 +17,18 @@ shot() {  # NAME AFTER [OPTIONS...]
   "$play" --screenshot "$out/$name.png" --after "$after" "$@" 2>/dev/null
 }
 
-shot main-menu 1
-shot level-selection 2.5 --keys "$keys/menu-to-level1.keys"
-shot settings 4 --keys "$keys/settings.keys"
-shot level-start 5 --keys "$keys/menu-to-level1.keys"
+shot settings 8 --keys "$keys/settings.keys"
+shot level-start 8 --keys "$keys/menu-to-level1.keys"
 shot level1-driving 19 --level 1 --keys "$keys/level1-drive.keys"
 shot level3-race 9 --level 3 --keys "$keys/level3-race.keys"
 shot pause 3.5 --level 1 --keys "$keys/level1-pause.keys"
 shot game-over 75 --level 1 --keys "$keys/level1-ok.keys"
 shot level-complete 45 --level 1 --keys "$keys/level1-drive.keys"
+# The front end's (the first opening's panels, the menu, its quit panel, the name entry, the
+# level selection), the race's board and the game-complete dialog come from the player's
+# screen tests, which play there through the player's own taps, keys and typed text.
 FARMCART_SCREENSHOT_DIR="$out" "$build/tests/player_tests" \
-  --gtest_filter='GameplayScreen.Level8sCompletionDialogIsTheGameCompleteOne' >/dev/null
+  --gtest_filter='GameplayScreen.Level8sCompletionDialogIsTheGameCompleteOne:FrontEndScreen*:RaceScreen*' >/dev/null
 
 # The PNG writer stores pixels uncompressed; recompress (same pixels) when Python is there.
 if command -v python3 >/dev/null 2>&1; then

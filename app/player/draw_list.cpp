@@ -427,6 +427,10 @@ void add_control(DrawList& out, const GameObject& o, const Parts& p, Point c, Re
 DrawListBuilder::DrawListBuilder() : hud_(std::make_unique<HudRules>()) {}
 DrawListBuilder::~DrawListBuilder() = default;
 
+void DrawListBuilder::settle_markers(DrawList& out) {
+  if (!hud_->panel()) hud_->settle_markers(out);
+}
+
 const engine::Prop* DrawListBuilder::worn_by(const GameObject& o) const {
   auto it = std::lower_bound(worn_.begin(), worn_.end(), &o,
                              [](const Worn& w, const GameObject* key) { return w.object < key; });

@@ -176,6 +176,8 @@ class DrawListBuilder {
     shake_x_ = x;
     shake_y_ = y;
   }
+  /// Moves the target markers of `out` clear of what was laid over it since it was built.
+  void settle_markers(DrawList& out);
   /// Named game state that captions read (not owned; may be null).
   void set_state(const engine::StateTable* state) { state_ = state; }
   /// The draw list of the engine's active and persistent scenes for a `width` x `height` screen.

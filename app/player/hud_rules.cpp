@@ -71,7 +71,7 @@ void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>
   hud_.clear();
   for (const ButtonRegion& b : buttons) hud_.push_back(grow(b.rect, 6));
   for (const DrawCommand& c : out.commands()) {
-    if (c.layer != Layer::Overlay || !c.object || c.kind == DrawKind::Text) continue;
+    if (c.layer != Layer::Overlay || c.kind == DrawKind::Text) continue;
     const Rect r = c.bounds();
     if (r.w * r.h < 0.1f * static_cast<float>(out.width() * out.height())) hud_.push_back(grow(r, 6));
   }
@@ -227,6 +227,7 @@ void HudRules::finish(engine::Engine& engine, const WorldView* view, const GameO
     drop_all_but_panel(out, buttons);
     return;
   }
+  minimap_ = followed != nullptr;
   if (followed) add_minimap(engine, *followed, out);
   keep_markers_clear(out, buttons, followed != nullptr);
 }

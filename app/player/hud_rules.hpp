@@ -35,6 +35,8 @@ class HudRules {
   }
   /// A sprite of a 2D layer was drawn as command `index` over `rect`.
   void sprite_drawn(const DrawList& list, std::size_t index, const engine::GameObject& o, Rect rect);
+  /// Moves markers clear of the 2D layers again (after more was laid over them, the ads).
+  void settle_markers(DrawList& out) { keep_markers_clear(out, out.buttons(), minimap_); }
   /// The topmost panel on screen, or null.
   const engine::GameObject* panel() const { return panel_; }
 
@@ -53,6 +55,7 @@ class HudRules {
   const engine::GameObject* panel_ = nullptr;
   std::size_t panel_command_ = 0;
   std::vector<Rect> hud_;  // rects the markers keep clear of
+  bool minimap_ = false;
 };
 
 }  // namespace player

@@ -52,6 +52,8 @@ const std::vector<ActionBinding>& action_bindings() {
       {Action::Pause, "PauseBtnUp", false},     {Action::Pause, "ResumeBtnUp", false},
       {Action::Ok, "okbtn", false},             {Action::Ok, "ResumeBtnUp", false},
       {Action::Ok, "NextLevelBtnUp", false},    {Action::Ok, "SettingsPanelOk", false},
+      {Action::Ok, "Accept", false},            {Action::Ok, "PrivacyOkay", false},
+      {Action::Ok, "accept", false},            {Action::Ok, "next", false},
       {Action::Ok, "PlayBtnUp", false},         {Action::Ok, "LoadNextlevel", false},
       {Action::Ok, "ReplayBtnUp", false},
   };

@@ -115,6 +115,7 @@ const DrawList& Session::draw(int width, int height) {
   }
   builder_.build(*engine_, width, height, screen_);
   add_ad_standins(engine_->services().ads, screen_);
+  builder_.settle_markers(screen_);
   add_key_hints(screen_, input_.focus());
   return screen_;
 }
