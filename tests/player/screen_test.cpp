@@ -412,3 +412,22 @@ TEST_F(GameplayScreen, TheCompletionDialogShowsTheTimeLeftAndTheHits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, FromAFirstOpeningToLevel1sCompletionWithTheKeyboardAlone) {
+  std::string error;
+  auto keys = player::read_key_events(std::string(FARMCART_SOURCE_DIR) + "/scripts/screenshots/menu-to-level1.keys",
+                                      error);
+  ASSERT_TRUE(keys) << error;
+  start(0);
+  player::KeyReplay replay(std::move(*keys));
+  ASSERT_TRUE(play_until([&] { return !game().objects_named("LevelCompleteDialog").empty(); }, 10, &replay))
+      << "the keys did not reach the gameplay scene";
+  GameObject& dialog = object("LevelCompleteDialog");
+  EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 1);
+  ASSERT_TRUE(play_until([&] { return dialog.local_position().x == 0.0f; }, 80, &replay))
+      << "the cart never reached the completion dialog";
+}
+
+}  // namespace
