@@ -68,7 +68,22 @@ void describe_state_text(Fields<StateText>& f) {
       .field("otherwise", &StateText::otherwise);
 }
 
+void describe_camera_views(Fields<CameraViews>& f) {
+  f.field("camera", &CameraViews::camera).field("view_sizes", &CameraViews::view_sizes);
+}
+
 }  // namespace
+
+void CameraViews::NextView() {
+  if (!camera || view_sizes.empty()) return;
+  next_ = (next_ + 1) % view_sizes.size();
+  camera->view_size = view_sizes[next_];
+}
+
+OperationTable CameraViews::operations() const {
+  static constexpr Operation ops[] = {ENGINE_OP(CameraViews, NextView)};
+  return ops;
+}
 
 const std::string* SpriteCaption::current(const StateTable* state_table) const {
   if (!state.empty()) {
@@ -93,6 +108,7 @@ void register_map_components(ComponentRegistry& registry) {
   registry.add<ScreenPanels>("ScreenPanels", &describe_screen_panels);
   registry.add<ShowWhen>("ShowWhen", &describe_show_when);
   registry.add<StateText>("StateText", &describe_state_text);
+  registry.add<CameraViews>("CameraViews", &describe_camera_views);
 }
 
 }  // namespace engine

@@ -107,8 +107,24 @@ class StateText : public Component {
   std::string otherwise;
 };
 
-/// Registers GroundArea, RoadLine, Prop, SpriteCaption, ScreenPanels, ShowWhen and StateText
-/// with their fields.
+class Camera;
+
+/// The camera button's views: each NextView sets the camera's view size to the next of
+/// `view_sizes` (close, far, wide...), in turn. Only the picture changes.
+class CameraViews : public Component {
+ public:
+  Camera* camera = nullptr;
+  std::vector<float> view_sizes;
+
+  void NextView();
+  OperationTable operations() const override;
+
+ private:
+  std::size_t next_ = 0;
+};
+
+/// Registers GroundArea, RoadLine, Prop, SpriteCaption, ScreenPanels, ShowWhen, StateText and
+/// CameraViews with their fields.
 void register_map_components(ComponentRegistry& registry);
 
 }  // namespace engine

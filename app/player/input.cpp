@@ -21,11 +21,11 @@ using engine::GameObject;
 namespace {
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
-    "Up", "Down", "Left", "Right", "W", "A", "S", "D", "P", "Return", "Escape"};
+    "Up", "Down", "Left", "Right", "W", "A", "S", "D", "P", "Return", "Escape", "C"};
 
 constexpr std::array<Action, static_cast<std::size_t>(Key::Count)> kKeyActions = {
     Action::Accelerate, Action::Brake, Action::Left,  Action::Right, Action::Accelerate, Action::Left,
-    Action::Brake,      Action::Right, Action::Pause, Action::Ok,    Action::Back};
+    Action::Brake,      Action::Right, Action::Pause, Action::Ok,    Action::Back, Action::Camera};
 
 std::size_t index(Key k) { return static_cast<std::size_t>(k); }
 std::size_t index(Action a) { return static_cast<std::size_t>(a); }
@@ -55,7 +55,7 @@ const std::vector<ActionBinding>& action_bindings() {
       {Action::Ok, "Accept", false},            {Action::Ok, "PrivacyOkay", false},
       {Action::Ok, "accept", false},            {Action::Ok, "next", false},
       {Action::Ok, "PlayBtnUp", false},         {Action::Ok, "LoadNextlevel", false},
-      {Action::Ok, "ReplayBtnUp", false},
+      {Action::Ok, "ReplayBtnUp", false},       {Action::Camera, "NextView", false},
   };
   return bindings;
 }
@@ -190,7 +190,7 @@ void add_key_hints(DrawList& screen, std::size_t focus) {
     how.fill = {1, 0.85f, 0.2f, 1};
   }
   static constexpr std::array<std::string_view, static_cast<std::size_t>(Action::Count)> kHints = {
-      "\u2191 W", "\u2193 S", "\u2190 A", "\u2192 D", "P", "Enter", ""};
+      "\u2191 W", "\u2193 S", "\u2190 A", "\u2192 D", "P", "Enter", "", "C"};
   for (std::size_t a = 0; a < kHints.size(); ++a) {
     if (kHints[a].empty()) continue;
     const engine::Button* button = key_target(static_cast<Action>(a), screen);

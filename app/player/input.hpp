@@ -28,14 +28,14 @@ class InputField;
 namespace player {
 
 /// The keys the player maps, by their SDL names.
-enum class Key : std::uint8_t { Up, Down, Left, Right, W, A, S, D, P, Return, Escape, Count };
+enum class Key : std::uint8_t { Up, Down, Left, Right, W, A, S, D, P, Return, Escape, C, Count };
 
 /// "Up", "Return"...; the names SDL gives the keys.
 std::string_view key_name(Key key);
 std::optional<Key> key_from_name(std::string_view name);
 
 /// What a key does.
-enum class Action : std::uint8_t { Accelerate, Brake, Left, Right, Pause, Ok, Back, Count };
+enum class Action : std::uint8_t { Accelerate, Brake, Left, Right, Pause, Ok, Back, Camera, Count };
 
 Action action_of(Key key);
 

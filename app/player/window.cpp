@@ -37,6 +37,7 @@ std::optional<Key> key_of(SDL_Keycode code) {
     case SDLK_s: return Key::S;
     case SDLK_d: return Key::D;
     case SDLK_p: return Key::P;
+    case SDLK_c: return Key::C;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return Key::Return;
     case SDLK_ESCAPE:

@@ -431,3 +431,29 @@ TEST_F(GameplayScreen, FromAFirstOpeningToLevel1sCompletionWithTheKeyboardAlone)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, TheCameraButtonVisiblyChangesTheView) {
+  start(1);
+  press_ok();
+  play(1);
+  auto cart_width = [&] {
+    float x0 = 1e9f, x1 = -1e9f;
+    for (const DrawCommand& c : look().commands()) {
+      if (c.object != &object("Body") || c.kind != DrawKind::Polygon) continue;
+      x0 = std::min(x0, c.bounds().x);
+      x1 = std::max(x1, c.bounds().x + c.bounds().w);
+    }
+    return x1 - x0;
+  };
+  const float near = cart_width();
+  const double now = session->played();
+  player::KeyReplay c({{now, Key::C, true}, {now + 0.1, Key::C, false}});
+  play(0.2, &c);
+  const float far = cart_width();
+  EXPECT_LT(far, near * 0.8f) << "the view did not widen";
+  EXPECT_GT(far, 0.0f);
+}
+
+}  // namespace
