@@ -68,6 +68,13 @@ void describe_state_text(Fields<StateText>& f) {
       .field("otherwise", &StateText::otherwise);
 }
 
+void describe_goal_picture(Fields<GoalPicture>& f) {
+  f.field("state", &GoalPicture::state)
+      .field("first", &GoalPicture::first)
+      .field("gates", &GoalPicture::gates)
+      .field("rivals", &GoalPicture::rivals);
+}
+
 void describe_camera_views(Fields<CameraViews>& f) {
   f.field("camera", &CameraViews::camera).field("view_sizes", &CameraViews::view_sizes);
 }
@@ -109,6 +116,7 @@ void register_map_components(ComponentRegistry& registry) {
   registry.add<ShowWhen>("ShowWhen", &describe_show_when);
   registry.add<StateText>("StateText", &describe_state_text);
   registry.add<CameraViews>("CameraViews", &describe_camera_views);
+  registry.add<GoalPicture>("GoalPicture", &describe_goal_picture);
 }
 
 }  // namespace engine

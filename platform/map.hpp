@@ -107,6 +107,17 @@ class StateText : public Component {
   std::string otherwise;
 };
 
+/// A picture of a level's task for its start panel, drawn over the object's rect: the cart on
+/// a road with the level's gates ahead (gates[n - first] while the named state is n) and, in a
+/// race, its rivals (rivals[n - first]), and a clock.
+class GoalPicture : public Component {
+ public:
+  std::string state;
+  int first = 1;
+  std::vector<int> gates;
+  std::vector<int> rivals;
+};
+
 class Camera;
 
 /// The camera button's views: each NextView sets the camera's view size to the next of
@@ -123,8 +134,8 @@ class CameraViews : public Component {
   std::size_t next_ = 0;
 };
 
-/// Registers GroundArea, RoadLine, Prop, SpriteCaption, ScreenPanels, ShowWhen, StateText and
-/// CameraViews with their fields.
+/// Registers GroundArea, RoadLine, Prop, SpriteCaption, ScreenPanels, ShowWhen, StateText,
+/// GoalPicture and CameraViews with their fields.
 void register_map_components(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -127,6 +127,7 @@ struct Parts {
   engine::StateText* state_text = nullptr;
   engine::Toggle* toggle = nullptr;
   engine::Slider* slider = nullptr;
+  engine::GoalPicture* goal = nullptr;
 };
 
 template <class T>
@@ -144,13 +145,15 @@ Parts parts_of(const GameObject& o) {
     take(c, p.renderer) || take(c, p.sprite) || take(c, p.label) || take(c, p.button) ||
         take(c, p.camera) || take(c, p.box) || take(c, p.sphere) || take(c, p.box2d) ||
         take(c, p.markers) || take(c, p.chase) || take(c, p.ground) || take(c, p.road) || take(c, p.prop) ||
-        take(c, p.caption) || take(c, p.state_text) || take(c, p.toggle) || take(c, p.slider);
+        take(c, p.caption) || take(c, p.state_text) || take(c, p.toggle) || take(c, p.slider) ||
+        take(c, p.goal);
   }
   return p;
 }
 
 bool drawable(const Parts& p) {
-  return p.renderer || p.sprite || p.label || p.button || p.ground || p.road || p.prop || p.toggle || p.slider;
+  return p.renderer || p.sprite || p.label || p.button || p.ground || p.road || p.prop || p.toggle || p.slider ||
+         p.goal;
 }
 
 /// The overlay camera whose 2D layer holds `o` (itself or the nearest parent with one).
@@ -717,6 +720,16 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
                  !art::paint_icon(out, o, p.sprite->sprite, Rect{c.x - w / 2, c.y - h / 2, w, h})) {
         // A button without a label or a picture of its own shows the name of its sprite.
         add_text(out, Layer::Overlay, o, p.sprite->sprite, c, h * 0.32f, opaque(contrast(under)));
+      }
+      if (p.goal && p.goal->enabled() && w > 0 && h > 0) {
+        long long level = 0;
+        if (state_number(state_, p.goal->state, level)) {
+          const long long i = level - p.goal->first;
+          auto pick = [&](const std::vector<int>& v) {
+            return i >= 0 && i < static_cast<long long>(v.size()) ? v[static_cast<std::size_t>(i)] : 0;
+          };
+          art::paint_goal_picture(out, o, rect, pick(p.goal->gates), pick(p.goal->rivals));
+        }
       }
       if ((p.toggle && p.toggle->is_active_and_enabled()) || (p.slider && p.slider->is_active_and_enabled())) {
         add_control(out, o, p, c, rect, ppu);

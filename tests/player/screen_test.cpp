@@ -457,3 +457,23 @@ TEST_F(GameplayScreen, TheCameraButtonVisiblyChangesTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, EachLevelsStartPanelNamesItAndPicturesItsGates) {
+  for (int level : {1, 4, 6}) {
+    SCOPED_TRACE(level);
+    start(level);
+    play(0.5);
+    const DrawCommand* heading = drawn(object("Mission Heading"), DrawKind::Text);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text, "Level " + std::to_string(level));
+    int flags = 0;
+    for (const DrawCommand& c : look().commands()) {
+      flags += c.object == &object("Goal Picture") && c.kind == DrawKind::Polygon && c.count == 3;
+    }
+    EXPECT_EQ(flags, level == 1 ? 1 : level == 4 ? 3 : 6);
+  }
+}
+
+}  // namespace

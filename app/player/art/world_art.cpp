@@ -522,6 +522,53 @@ void paint_gate(DrawList& out, const WorldView& v, const engine::GameObject& o, 
   }
 }
 
+void paint_goal_picture(DrawList& out, const engine::GameObject& o, Rect r, int gates, int rivals) {
+  auto box = [&](float x0, float y0, float x1, float y1, Color fill, Color edge = kNone) {
+    DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    q.points = {Point{r.x + x0 * r.w, r.y + y0 * r.h}, Point{r.x + x1 * r.w, r.y + y0 * r.h},
+                Point{r.x + x1 * r.w, r.y + y1 * r.h}, Point{r.x + x0 * r.w, r.y + y1 * r.h}};
+    q.count = 4;
+    q.fill = fill;
+    q.outline = edge;
+  };
+  auto dot = [&](float x, float y, float radius, Color fill, Color edge = kNone) {
+    DrawCommand& d = out.add(DrawKind::Circle, Layer::Overlay, &o);
+    d.centre = {r.x + x * r.w, r.y + y * r.h};
+    d.radius = radius * r.h;
+    d.fill = fill;
+    d.outline = edge;
+  };
+  box(0, 0, 1, 1, rgb(0.5f, 0.68f, 0.32f), rgb(0.25f, 0.35f, 0.15f));
+  box(0.04f, 0.42f, 0.97f, 0.66f, rgb(0.76f, 0.62f, 0.42f));  // the road
+  auto cart = [&](float x, float y, Color body) {
+    box(x - 0.07f, y - 0.07f, x + 0.05f, y + 0.07f, body, shade(body, 0.5f));
+    dot(x + 0.1f, y - 0.035f, 0.035f, rgb(0.45f, 0.28f, 0.14f));
+    dot(x + 0.1f, y + 0.035f, 0.035f, rgb(0.45f, 0.28f, 0.14f));
+  };
+  cart(0.12f, 0.54f, rgb(0.6f, 0.4f, 0.2f));
+  const Color rival_colors[] = {rgb(0.2f, 0.3f, 0.8f), rgb(0.8f, 0.3f, 0.2f)};
+  for (int i = 0; i < std::min(rivals, 2); ++i) cart(0.12f + 0.06f * static_cast<float>(i + 1), i == 0 ? 0.3f : 0.78f, rival_colors[i]);
+  // The gates along the road; a race has one, its finish.
+  const int n = std::clamp(gates, 0, 10);
+  for (int g = 0; g < n; ++g) {
+    const float x = n == 1 ? 0.88f : 0.36f + 0.55f * static_cast<float>(g) / static_cast<float>(n - 1);
+    for (int k = 0; k < 4; ++k) {
+      const float y0 = 0.42f + 0.06f * static_cast<float>(k);
+      box(x - 0.012f, y0, x + 0.012f, y0 + 0.06f, k % 2 ? rgb(0.1f, 0.1f, 0.1f) : rgb(0.97f, 0.97f, 0.97f));
+    }
+    DrawCommand& flag = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    flag.points = {Point{r.x + x * r.w, r.y + 0.2f * r.h}, Point{r.x + (x + 0.05f) * r.w, r.y + 0.27f * r.h},
+                   Point{r.x + x * r.w, r.y + 0.34f * r.h}};
+    flag.count = 3;
+    flag.fill = rgb(0.9f, 0.15f, 0.12f);
+    box(x - 0.004f, 0.2f, x + 0.004f, 0.42f, rgb(0.3f, 0.2f, 0.1f));
+  }
+  // The clock in the corner.
+  dot(0.9f, 0.83f, 0.11f, rgb(0.97f, 0.97f, 0.95f), rgb(0.2f, 0.2f, 0.2f));
+  box(0.897f, 0.75f, 0.903f, 0.83f, rgb(0.2f, 0.2f, 0.2f));
+  box(0.9f, 0.823f, 0.94f, 0.837f, rgb(0.2f, 0.2f, 0.2f));
+}
+
 bool paint_icon(DrawList& out, const engine::GameObject& o, std::string_view sprite, Rect r) {
   const float s = std::min(r.w, r.h) * 0.6f;
   const Point c = r.centre();

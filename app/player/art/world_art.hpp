@@ -47,6 +47,10 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
 void paint_gate(DrawList& out, const WorldView& v, const engine::GameObject& o, const Footprint& f,
                 engine::Color zone);
 
+/// The start panel's picture of a level's task over `r`: the cart on a road, `gates` gates
+/// ahead, `rivals` rival carts beside it, a clock.
+void paint_goal_picture(DrawList& out, const engine::GameObject& o, Rect r, int gates, int rivals);
+
 /// The picture of a 2D sprite the game names ("pause", "camera", "home", "video"), drawn
 /// over `r` on `o`; false when the name has no picture here.
 bool paint_icon(DrawList& out, const engine::GameObject& o, std::string_view sprite, Rect r);
