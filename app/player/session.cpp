@@ -55,7 +55,11 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
   if (!options.analytics_path.empty()) eng.services().analytics.set_file(options.analytics_path);
   Input* input = &session->input_;
   input->attach(eng);
-  eng.add_scene_unload_listener([input](const engine::SceneInfo&) { input->scene_unloaded(); });
+  Session* self = session.get();
+  eng.add_scene_unload_listener([input, self](const engine::SceneInfo&) {
+    input->scene_unloaded();
+    self->fresh_scene_ = true;
+  });
 
   if (options.level != 0) {
     if (!start_level(eng, options.level, error)) return nullptr;
@@ -79,6 +83,7 @@ void Session::frame(float real_seconds) {
   played_ += static_cast<double>(real_seconds);
   // The game reads the back key's held state during the frame.
   engine_->services().back_key = input_.back_held();
+  fresh_scene_ = false;  // this frame is the scene's first (a load during it sets it again)
   engine_->step(real_seconds);
   const int vibrations = engine_->services().vibrations;
   if (vibrations != vibrations_seen_) {
@@ -112,6 +117,11 @@ const DrawList& Session::draw(int width, int height) {
     builder_.set_shake(k * std::sin(static_cast<float>(played_) * 90.0f), k * std::cos(static_cast<float>(played_) * 70.0f));
   } else {
     builder_.set_shake(0, 0);
+  }
+  if (fresh_scene_) {
+    // Nothing of a scene shows before its first frame: one plain frame instead.
+    screen_.reset(width, height);
+    return screen_;
   }
   builder_.build(*engine_, width, height, screen_);
   add_ad_standins(engine_->services().ads, screen_);

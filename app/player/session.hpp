@@ -62,6 +62,9 @@ class Session {
   DrawList screen_;
   std::unique_ptr<engine::Engine> engine_;
   double played_ = 0;
+  // A scene loaded and not yet through its first frame: its objects stand as the file authors
+  // them, before the scene's own start has placed, hidden and shown them.
+  bool fresh_scene_ = true;
   // A vibration request shows as a short shake of the world.
   int vibrations_seen_ = 0;
   double shake_until_ = 0;

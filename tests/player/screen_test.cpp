@@ -465,6 +465,7 @@ TEST_F(GameplayScreen, EachLevelsStartPanelNamesItAndPicturesItsGates) {
     SCOPED_TRACE(level);
     start(level);
     play(0.5);
+    look();
     const DrawCommand* heading = drawn(object("Mission Heading"), DrawKind::Text);
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->text, "Level " + std::to_string(level));
@@ -474,6 +475,20 @@ TEST_F(GameplayScreen, EachLevelsStartPanelNamesItAndPicturesItsGates) {
     }
     EXPECT_EQ(flags, level == 1 ? 1 : level == 4 ? 3 : 6);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, NothingOfAFreshSceneShowsBeforeItsFirstFrame) {
+  start(1);
+  // Loaded, not yet started: the level's start has not hidden the other levels' gates yet.
+  EXPECT_TRUE(look().commands().empty());
+  EXPECT_TRUE(look().buttons().empty());
+  play(1.0 / 60);
+  EXPECT_FALSE(look().commands().empty());
+  EXPECT_EQ(drawn(object("Collider2"), DrawKind::Polygon), nullptr) << "level 2's gate in level 1";
 }
 
 }  // namespace
