@@ -210,7 +210,8 @@ WorldView make_world_view(engine::Engine& engine, const GameObject& cam_object,
   const GameObject* target = parts.chase && parts.chase->is_active_and_enabled() ? parts.chase->target
                                                                                  : nullptr;
   if (target && !target->destroyed()) {
-    v.centre = target->position();
+    // The cart sits below the middle, so more of the way ahead is in view.
+    v.centre = target->position() + v.ahead * (cam.view_size > 0 ? cam.view_size : 12.0f) * 0.3f;
     return v;
   }
   // Otherwise the point of the ground the camera looks at.

@@ -4,8 +4,8 @@
 // of the 2D buttons (for the pointer and the keyboard). Tests read it directly.
 //
 // How objects look (docs/player.md has the full rules):
-// - The world is seen from straight above, centred on the world camera's chase target
-//   (or where the camera looks), the camera's forward pointing up the screen, `view_size`
+// - The world is seen from straight above, following the world camera's chase target (a
+//   little below the middle, to show the way ahead) or centred where the camera looks, the camera's forward pointing up the screen, `view_size`
 //   world units from the centre to the top edge.
 // - A Renderer draws its shape (Box, Sphere, Quad, Route, Arrow) at the object's scale; when
 //   the object also carries a collider of that kind, the shape takes the collider's bounds.

@@ -338,7 +338,7 @@ TEST_F(GameplayScreen, TheCartStandsOnADrawnRoadAsAHorseCart) {
   const engine::Color road = player::art::road_color(engine::RoadKind::Dirt);
   for (float dx : {-48.0f, 48.0f}) {
     SCOPED_TRACE(dx);
-    expect_blend_of(rgb(img, kW / 2.0f + dx, kH / 2.0f), road, "road beside the cart");
+    expect_blend_of(rgb(img, kW / 2.0f + dx, kH / 2.0f + 0.3f * kH / 2), road, "road beside the cart");
   }
   // The cart is drawn as a cart with horses, not as its box.
   GameObject& model = object("Body");
