@@ -4,6 +4,7 @@
 
 #include "platform/physics.hpp"
 #include "platform/prefs.hpp"
+#include "platform/render.hpp"
 #include "platform/registry.hpp"
 #include "platform/services.hpp"
 #include "platform/tween.hpp"
@@ -36,6 +37,7 @@ Engine::Engine(EngineConfig config, std::unique_ptr<Prefs> prefs)
       physics_(std::make_unique<Physics>(*this)),
       tweens_(std::make_unique<Tweens>(*this)),
       services_(std::make_unique<Services>()),
+      materials_(std::make_unique<MaterialLibrary>()),
       persistent_(std::make_unique<Scene>()),
       active_(std::make_unique<Scene>()) {
   time_.fixed_delta_time = config.fixed_delta_time;

@@ -34,6 +34,7 @@ namespace engine {
 class Physics;
 class Tweens;
 class Services;
+class MaterialLibrary;
 class ComponentRegistry;
 
 struct Time {
@@ -107,6 +108,8 @@ class Engine {
   Tweens& tweens() { return *tweens_; }
   /// The device-side stand-ins (network, vibration, links, screen...).
   Services& services() { return *services_; }
+  /// The project's shared materials (Renderer::shared_material).
+  MaterialLibrary& materials() { return *materials_; }
   /// Changes whenever an object is shown, hidden or re-parented, or a component is added,
   /// enabled, disabled or destroyed; lets services keep what depends only on those.
   std::uint64_t hierarchy_version() const { return hierarchy_version_; }
@@ -243,6 +246,7 @@ class Engine {
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Tweens> tweens_;
   std::unique_ptr<Services> services_;
+  std::unique_ptr<MaterialLibrary> materials_;
 
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<Scene> active_;

@@ -36,6 +36,8 @@ class Services {
   int screen_height = 720;
   bool multi_touch = true;
   int sleep_timeout = -2;  // system setting until the game changes it
+  /// Whether the pointer's cursor shows; the windowed player follows it.
+  bool cursor_visible = true;
   static constexpr int kNeverSleep = -1;
   /// The device's back key (escape) is held down this frame; the player or a scenario sets it.
   bool back_key = false;

@@ -1,6 +1,20 @@
 #include "app/core/game_components.hpp"
 
+#include "frontend/ArrowEffect.hpp"
 #include "frontend/BgSoundController.hpp"
+#include "frontend/BlinkEffect.hpp"
+#include "frontend/ButtonEffect.hpp"
+#include "frontend/DownArrowEffect.hpp"
+#include "frontend/LeftArrowEffect.hpp"
+#include "frontend/LoopRotate.hpp"
+#include "frontend/MaterialChanger.hpp"
+#include "frontend/MenuController.hpp"
+#include "frontend/Rotation.hpp"
+#include "frontend/ScaleBtnEffect.hpp"
+#include "frontend/ScrollScript.hpp"
+#include "frontend/StopRotation.hpp"
+#include "frontend/TyreRotation.hpp"
+#include "frontend/bgScrollling.hpp"
 #include "frontend/MainMenu.hpp"
 #include "frontend/RateUs.hpp"
 #include "frontend/LockInApps.hpp"
@@ -28,6 +42,10 @@
 #include "triggers/lives.hpp"
 #include "triggers/over.hpp"
 #include "triggers/reposition.hpp"
+#include "triggers/CollisionScript.hpp"
+#include "triggers/Drag.hpp"
+#include "triggers/move.hpp"
+#include "triggers/tagScrript.hpp"
 #include "platform/engine.hpp"
 #include "platform/registry.hpp"
 #include "platform/state_table.hpp"
@@ -59,6 +77,26 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<lives>("lives");
   registry.add<SelectionScene>("SelectionScene");
   registry.add<LockInApps>("LockInApps");
+  // Load effect, truck runs, hint tags, the alternate menu, the crack mini-game.
+  registry.add<move>("move");
+  registry.add<tagScrript>("tagScrript");
+  registry.add<MenuController>("MenuController");
+  registry.add<Drag>("Drag");
+  registry.add<CollisionScript>("CollisionScript");
+  // Motion effects of menus and scenes.
+  registry.add<ArrowEffect>("ArrowEffect");
+  registry.add<BlinkEffect>("BlinkEffect");
+  registry.add<ButtonEffect>("ButtonEffect");
+  registry.add<DownArrowEffect>("DownArrowEffect");
+  registry.add<LeftArrowEffect>("LeftArrowEffect");
+  registry.add<LoopRotate>("LoopRotate");
+  registry.add<Rotation>("Rotation");
+  registry.add<ScaleBtnEffect>("ScaleBtnEffect");
+  registry.add<TyreRotation>("TyreRotation");
+  registry.add<StopRotation>("StopRotation");
+  registry.add<ScrollScript>("ScrollScript");
+  registry.add<bgScrollling>("bgScrollling");
+  registry.add<MaterialChanger>("MaterialChanger");
   registry.add<textfield>("textfield");
   registry.add<ReportEvents>("ReportEvents");
   registry.add<RateUs>("RateUs");
@@ -169,6 +207,7 @@ void register_game_state(engine::StateTable& table) {
   table.add("game2.i", &game2::i);
   table.add("game3.i", &game3::i);
   table.add("gamewin.speed", &gamewin::speed);
+  table.add("gamewin.stop1", &gamewin::stop1);
   table.add("stoponcolider.crashed", &stoponcolider::crashed);
   table.add("stoponcolider.speedup", &stoponcolider::speedup);
   table.add("lives.live", &lives::live);

@@ -39,6 +39,7 @@ const std::vector<Command>& all_commands() {
       ads_commands(),
       touch_commands(),
       frontend_commands(),
+      effects_commands(),
       kReporting,
   });
   return rows;
@@ -49,6 +50,7 @@ const std::vector<Probe>& all_probes() {
       game_probes(),
       frontend_probes(),
       ads_probes(),
+      effects_probes(),
   });
   return rows;
 }

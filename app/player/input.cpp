@@ -253,7 +253,7 @@ void Input::pointer_down(std::int64_t id, Point at, const DrawList& screen, bool
   const GameObject* hit = screen.pointer_target_at(at);
   if (!hit || !engine_) return;
   auto* object = const_cast<GameObject*>(hit);  // the draw list only reads the scene
-  grabs_.push_back({id, object});
+  grabs_.push_back({id, object, at, false});
   send(*object, engine::PointerPhase::Down, id, at);
 }
 
@@ -263,8 +263,21 @@ void Input::pointer_move(std::int64_t id, Point at) {
     const float t = std::clamp((at.x - s.track.x) / s.track.w, 0.0f, 1.0f);
     s.slider->set_value(s.slider->min_value + t * (s.slider->max_value - s.slider->min_value));
   }
-  for (const Grab& g : grabs_) {
-    if (g.id == id) send(*g.object, engine::PointerPhase::Drag, id, at);
+  // By index: a drag hook may end in a scene load that drops grabs.
+  for (std::size_t i = 0; i < grabs_.size(); ++i) {
+    if (grabs_[i].id != id) continue;
+    grabs_[i].at = at;
+    grabs_[i].moved = true;
+    send(*grabs_[i].object, engine::PointerPhase::Drag, id, at);
+  }
+}
+
+void Input::hold_drags() {
+  for (std::size_t i = 0; i < grabs_.size(); ++i) {
+    Grab& g = grabs_[i];
+    const bool moved = g.moved;
+    g.moved = false;
+    if (!moved && !g.object->destroyed()) send(*g.object, engine::PointerPhase::Drag, g.id, g.at);
   }
 }
 

@@ -82,6 +82,10 @@ class Input {
   bool waiting() const;
   /// The control the keys change (when the screen has toggles or sliders).
   std::size_t focus() const { return focus_; }
+  /// Once a frame, before the engine's step: a grabbed object whose pointer did not move
+  /// since the last call gets a drag step at the pointer's place (engines call the drag hook
+  /// every frame while the pointer is down).
+  void hold_drags();
   /// Releases everything held, without clicks (the window lost the keyboard and mouse).
   void release_all();
 
@@ -113,6 +117,8 @@ class Input {
   struct Grab {
     std::int64_t id;
     engine::GameObject* object;
+    Point at{};          // where the pointer is now
+    bool moved = false;  // a drag step went out since the last hold_drags
   };
   void send(engine::GameObject& object, engine::PointerPhase phase, std::int64_t id, Point at);
 

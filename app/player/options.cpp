@@ -16,7 +16,8 @@ const std::string_view kUsage =
     "the game starts at its first scene; --level N starts level N directly. --screenshot\n"
     "plays SECONDS (and the key events of --keys) without a window and writes a PNG.\n"
     "The game's warnings and errors go to stderr; --log sends every log line. The game's\n"
-    "sound plays on the default audio device (--mute: none); without one it plays silent.\n";
+    "sound plays on the default audio device (--mute: none); without one it plays silent.\n"
+    "--scene NAME starts at that scene of the build list (\"AlternateMenu\", \"Cracks\"...).\n";
 
 namespace {
 
@@ -72,6 +73,10 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       if (o.start.level > 8) {
         return bad("level " + std::string(value) + " has no content (the game has levels 1 to 8)");
       }
+    } else if (arg == "--scene") {
+      if (!take("a scene name")) return std::nullopt;
+      if (value.empty()) return bad("expected a scene name");
+      o.start.scene = std::string(value);
     } else if (arg == "--prefs") {
       if (!take("a file path")) return std::nullopt;
       if (value.empty()) return bad("expected a file path");
@@ -130,6 +135,10 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       error = "unknown option \"" + std::string(args[i]) + "\"";
       return std::nullopt;
     }
+  }
+  if (!o.start.scene.empty() && o.start.level != 0) {
+    error = "--scene and --level each choose where the game starts; give one";
+    return std::nullopt;
   }
   if (after_given && o.screenshot.empty()) {
     error = "--after goes with --screenshot";

@@ -63,6 +63,11 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
 
   if (options.level != 0) {
     if (!start_level(eng, options.level, error)) return nullptr;
+  } else if (!options.scene.empty()) {
+    if (!eng.load_scene_now(options.scene)) {
+      error = "scene \"" + options.scene + "\" is not in the build list or was refused (see the log)";
+      return nullptr;
+    }
   } else if (eng.build_list().empty()) {
     error = "the build list has no scenes";
     return nullptr;
@@ -83,6 +88,7 @@ void Session::frame(float real_seconds) {
   played_ += static_cast<double>(real_seconds);
   // The game reads the back key's held state during the frame.
   engine_->services().back_key = input_.back_held();
+  input_.hold_drags();
   fresh_scene_ = false;  // this frame is the scene's first (a load during it sets it again)
   engine_->step(real_seconds);
   const int vibrations = engine_->services().vibrations;

@@ -263,6 +263,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
     } else {
       SDL_EnableScreenSaver();
     }
+    SDL_ShowCursor(eng.services().cursor_visible ? SDL_ENABLE : SDL_DISABLE);
 
     // 3. What it looks like now.
     const DrawList& list = session.draw(out_w, out_h);

@@ -390,7 +390,7 @@ const Refusal kMalformedLines[] = {
     {"print colour \"OK\"", kMalformed,
      "t.scn:1: print: expected one of state, active, visible, marker, position, rotation, scale, label, clip, pref, "
      "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, analytics, "
-     "ads, got \"colour\""},
+     "ads, particles, got \"colour\""},
     {"assert position \"Cart\" == 3", kMalformed,
      "t.scn:1: assert position: takes (x, y, z) and an optional tolerance"},
     {"assert active \"Cart\" yes", kMalformed,
