@@ -75,6 +75,10 @@ void describe_goal_picture(Fields<GoalPicture>& f) {
       .field("rivals", &GoalPicture::rivals);
 }
 
+void describe_cue_on_shrink(Fields<CueOnShrink>& f) {
+  f.field("object", &CueOnShrink::object).field("clip", &CueOnShrink::clip);
+}
+
 void describe_camera_views(Fields<CameraViews>& f) {
   f.field("camera", &CameraViews::camera).field("view_sizes", &CameraViews::view_sizes);
 }
@@ -117,6 +121,7 @@ void register_map_components(ComponentRegistry& registry) {
   registry.add<StateText>("StateText", &describe_state_text);
   registry.add<CameraViews>("CameraViews", &describe_camera_views);
   registry.add<GoalPicture>("GoalPicture", &describe_goal_picture);
+  registry.add<CueOnShrink>("CueOnShrink", &describe_cue_on_shrink);
 }
 
 }  // namespace engine

@@ -118,6 +118,14 @@ class GoalPicture : public Component {
   std::vector<int> rivals;
 };
 
+/// A sound the player plays when `object` shrinks along x (a health bar losing a step): clip
+/// `clip`, at the sounds' level. Only what is heard changes.
+class CueOnShrink : public Component {
+ public:
+  GameObject* object = nullptr;
+  std::string clip = "hit";
+};
+
 class Camera;
 
 /// The camera button's views: each NextView sets the camera's view size to the next of
@@ -135,7 +143,7 @@ class CameraViews : public Component {
 };
 
 /// Registers GroundArea, RoadLine, Prop, SpriteCaption, ScreenPanels, ShowWhen, StateText,
-/// GoalPicture and CameraViews with their fields.
+/// GoalPicture, CueOnShrink and CameraViews with their fields.
 void register_map_components(ComponentRegistry& registry);
 
 }  // namespace engine

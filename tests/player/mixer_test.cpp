@@ -165,3 +165,33 @@ TEST(MixerOnTheGame, TheMainMenuPlaysItsTune) {
 }
 
 }  // namespace
+
+#include "platform/map.hpp"
+
+namespace {
+
+TEST_F(MixerTest, AHealthBarThatShrinksSoundsAHitOnce) {
+  levels(0, 0);
+  GameObject& bar = e.create_object("healthbar");
+  GameObject& rule = e.create_object("Hit Sound");
+  rule.add_component<engine::CueOnShrink>().object = &bar;
+  EXPECT_EQ(total(play(5)), 0.0);
+  bar.set_local_scale({0.9f, 1, 1});
+  const auto heard = play(30);
+  EXPECT_GT(heard[0], 0.01);
+  EXPECT_EQ(total(heard, 15), 0.0) << "the hit sounded again";
+  bar.set_local_scale({1, 1, 1});  // growing back is no hit
+  EXPECT_EQ(total(play(15)), 0.0);
+  // A shrink spread over frames, as the game tweens it, is one hit.
+  std::vector<double> tweened;
+  for (int i = 1; i <= 30; ++i) {
+    bar.set_local_scale({1.0f - 0.1f * static_cast<float>(i) / 30, 1, 1});
+    tweened.push_back(total(play(1)));
+  }
+  int onsets = 0;
+  for (std::size_t i = 1; i < tweened.size(); ++i) onsets += tweened[i] > 0 && tweened[i - 1] == 0;
+  onsets += tweened[0] > 0;
+  EXPECT_EQ(onsets, 1);
+}
+
+}  // namespace

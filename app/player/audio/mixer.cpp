@@ -6,6 +6,7 @@
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
+#include "platform/map.hpp"
 #include "platform/services.hpp"
 
 namespace player::audio {
@@ -75,6 +76,34 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
   }
   std::erase_if(voices_, [](const Voice& v) { return !v.seen; });
 
+  // Cues the scene asks of the player: a watched object that shrank (a hit on the health bar).
+  for (Watch& w : watches_) w.seen = false;
+  for (engine::Scene* scene : scenes) {
+    for (const auto& owned : scene->objects()) {
+      if (owned->destroyed() || !owned->active_in_hierarchy()) continue;
+      const auto* rule = owned->get_component<engine::CueOnShrink>();
+      if (!rule || !rule->enabled() || !rule->object || rule->object->destroyed()) continue;
+      const float x = rule->object->local_scale().x;
+      auto it = std::find_if(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.rule == rule; });
+      if (it == watches_.end()) {
+        watches_.push_back({rule, x, x, 0, true});
+        continue;
+      }
+      Watch& w = *it;
+      w.seen = true;
+      w.still = x == w.last_x ? w.still + 1 : 0;
+      w.last_x = x;
+      // One cue a shrink, even when it is tweened over several frames; a bar that grows or
+      // stands still for a moment is the new reference.
+      if ((x > w.reference && w.reference > -1e8f) || w.still >= 10) w.reference = x;
+      if (x < w.reference - 0.02f) {
+        if (shots_.size() < 8) shots_.push_back({&clip_for(rule->clip, 0), 0});
+        w.reference = -1e9f;  // until it settles
+      }
+    }
+  }
+  std::erase_if(watches_, [](const Watch& w) { return !w.seen; });
+
   // The cart: hoof beats and rumble with its speed, at the sounds' level.
   const engine::AudioListener& listener = engine.services().listener;
   float speed = 0;
@@ -91,6 +120,7 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
   }
   cart_speed_ += (std::min(speed, 8.0f) - cart_speed_) * 0.2f;  // smoothed over a few frames
   drive_gain_ = listener.paused() ? 0.0f : listener.volume() * sound;
+  shot_gain_ = drive_gain_;
 }
 
 void Mixer::render(std::span<float> out) {
@@ -125,6 +155,13 @@ void Mixer::render(std::span<float> out) {
       wheel_cursor_ = (wheel_cursor_ + 1) % wheel_.samples.size();
     }
   }
+  for (OneShot& s : shots_) {
+    for (float& o : out) {
+      if (s.cursor >= s.clip->samples.size()) break;
+      o += s.clip->samples[s.cursor++] * shot_gain_;
+    }
+  }
+  std::erase_if(shots_, [](const OneShot& s) { return s.cursor >= s.clip->samples.size(); });
   for (float& o : out) o = std::clamp(o, -1.0f, 1.0f);
 }
 

@@ -31,6 +31,8 @@ float gain_of_db(float db);
 class Mixer {
  public:
   Mixer();
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
 
   /// Takes the engine's audio state after a frame of `seconds`; `cart` (may be null) is the
   /// cart the camera follows.
@@ -53,13 +55,27 @@ class Mixer {
   };
   const Clip& clip_for(const std::string& name, double length);
 
+  // One-shot cues of CueOnShrink: the watched object's last x scale, and the cue playing.
+  struct Watch {
+    const void* rule;
+    float reference;  // the width it stood at before it began to shrink
+    float last_x;
+    int still;        // updates since it last changed
+    bool seen;
+  };
+  struct OneShot {
+    const Clip* clip;
+    std::size_t cursor;
+  };
+  std::vector<Watch> watches_;
+  std::vector<OneShot> shots_;
   std::map<std::string, Clip, std::less<>> clips_;
   std::vector<Voice> voices_;
   Clip hoof_, wheel_;
   // The cart's own sound.
   engine::Vec3 cart_last_{};
   std::uint64_t cart_id_ = 0;
-  float cart_speed_ = 0, drive_gain_ = 0;
+  float cart_speed_ = 0, drive_gain_ = 0, shot_gain_ = 0;
   double hoof_clock_ = 0;
   std::size_t hoof_cursor_ = 0, wheel_cursor_ = 0;
   bool hoof_left_ = false;

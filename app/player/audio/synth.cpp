@@ -152,6 +152,10 @@ Clip synthesise(std::string_view name, double length) {
     note(c, 0.1, 0.3, note_hz(10), 0.5f, Wave::Triangle, 6);
   } else if (name == "swish") {
     noise_burst(c, 0, 0.25, 0.6f, 10, 0.15);
+  } else if (name == "hit") {
+    note(c, 0, 0.18, 70, 0.9f, Wave::Sine, 18);
+    noise_burst(c, 0, 0.12, 0.8f, 30, 0.35);
+    note(c, 0.01, 0.1, 210, 0.3f, Wave::Square, 30);
   } else if (name == "pickup") {
     melody(c, 0, 0.07, {{12, 1}, {16, 1}, {19, 1}, {24, 2}}, 0.4f, Wave::Square, 10);
   } else if (name == "level_complete") {

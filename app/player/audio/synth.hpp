@@ -17,7 +17,7 @@ struct Clip {
 };
 
 /// The clip called `name` in the scenes ("menu_theme", "farm_drive", "click", "play",
-/// "swish", "level_complete", "level_fail", "pickup"), or the blip. `length` (seconds,
+/// "swish", "level_complete", "level_fail", "pickup", "hit"), or the blip. `length` (seconds,
 /// 0: the recipe's own) sets the length of tunes that loop.
 Clip synthesise(std::string_view name, double length = 0);
 
