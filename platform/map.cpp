@@ -1,9 +1,8 @@
 #include "platform/map.hpp"
 
-#include "platform/registry.hpp"
-
 #include <algorithm>
 
+#include "platform/registry.hpp"
 #include "platform/render.hpp"
 #include "platform/state_table.hpp"
 
@@ -13,16 +12,23 @@ namespace {
 
 void describe_ground_area(Fields<GroundArea>& f) {
   f.enumeration("kind", &GroundArea::kind,
-                {{"Grass", GroundKind::Grass}, {"Meadow", GroundKind::Meadow}, {"Field", GroundKind::Field},
-                 {"Crops", GroundKind::Crops}, {"Yard", GroundKind::Yard}, {"Dirt", GroundKind::Dirt},
-                 {"Water", GroundKind::Water}, {"Sand", GroundKind::Sand}})
+                {{"Grass", GroundKind::Grass},
+                 {"Meadow", GroundKind::Meadow},
+                 {"Field", GroundKind::Field},
+                 {"Crops", GroundKind::Crops},
+                 {"Yard", GroundKind::Yard},
+                 {"Dirt", GroundKind::Dirt},
+                 {"Water", GroundKind::Water},
+                 {"Sand", GroundKind::Sand}})
       .field("size", &GroundArea::size)
       .field("sorting_order", &GroundArea::sorting_order);
 }
 
 void describe_road_line(Fields<RoadLine>& f) {
   f.enumeration("kind", &RoadLine::kind,
-                {{"Dirt", RoadKind::Dirt}, {"Gravel", RoadKind::Gravel}, {"Track", RoadKind::Track},
+                {{"Dirt", RoadKind::Dirt},
+                 {"Gravel", RoadKind::Gravel},
+                 {"Track", RoadKind::Track},
                  {"Bridge", RoadKind::Bridge}})
       .field("points", &RoadLine::points)
       .field("width", &RoadLine::width)
@@ -31,16 +37,20 @@ void describe_road_line(Fields<RoadLine>& f) {
 
 void describe_prop(Fields<Prop>& f) {
   f.enumeration("kind", &Prop::kind,
-                {{"Tree", PropKind::Tree},       {"Bush", PropKind::Bush},     {"Hedge", PropKind::Hedge},
-                 {"Fence", PropKind::Fence},     {"Barn", PropKind::Barn},     {"House", PropKind::House},
-                 {"Shed", PropKind::Shed},       {"Silo", PropKind::Silo},     {"Bale", PropKind::Bale},
-                 {"Haystack", PropKind::Haystack}, {"Barrel", PropKind::Barrel}, {"Crate", PropKind::Crate},
-                 {"Rock", PropKind::Rock},       {"Log", PropKind::Log},       {"Post", PropKind::Post},
-                 {"Cow", PropKind::Cow},         {"Bull", PropKind::Bull},     {"Tractor", PropKind::Tractor},
-                 {"Car", PropKind::Car},         {"Van", PropKind::Van},       {"Cart", PropKind::Cart},
-                 {"Horse", PropKind::Horse},     {"Pond", PropKind::Pond},     {"Mud", PropKind::Mud},
-                 {"Ditch", PropKind::Ditch},     {"Flowers", PropKind::Flowers}, {"Well", PropKind::Well},
-                 {"Hidden", PropKind::Hidden}})
+                {{"Tree", PropKind::Tree},     {"Bush", PropKind::Bush},
+                 {"Hedge", PropKind::Hedge},   {"Fence", PropKind::Fence},
+                 {"Barn", PropKind::Barn},     {"House", PropKind::House},
+                 {"Shed", PropKind::Shed},     {"Silo", PropKind::Silo},
+                 {"Bale", PropKind::Bale},     {"Haystack", PropKind::Haystack},
+                 {"Barrel", PropKind::Barrel}, {"Crate", PropKind::Crate},
+                 {"Rock", PropKind::Rock},     {"Log", PropKind::Log},
+                 {"Post", PropKind::Post},     {"Cow", PropKind::Cow},
+                 {"Bull", PropKind::Bull},     {"Tractor", PropKind::Tractor},
+                 {"Car", PropKind::Car},       {"Van", PropKind::Van},
+                 {"Cart", PropKind::Cart},     {"Horse", PropKind::Horse},
+                 {"Pond", PropKind::Pond},     {"Mud", PropKind::Mud},
+                 {"Ditch", PropKind::Ditch},   {"Flowers", PropKind::Flowers},
+                 {"Well", PropKind::Well},     {"Hidden", PropKind::Hidden}})
       .field("size", &Prop::size)
       .field("color", &Prop::color)
       .field("on", &Prop::on)
@@ -58,7 +68,9 @@ void describe_sprite_caption(Fields<SpriteCaption>& f) {
 void describe_screen_panels(Fields<ScreenPanels>& f) { f.field("panels", &ScreenPanels::panels); }
 
 void describe_show_when(Fields<ShowWhen>& f) {
-  f.field("objects", &ShowWhen::objects).field("state", &ShowWhen::state).field("values", &ShowWhen::values);
+  f.field("objects", &ShowWhen::objects)
+      .field("state", &ShowWhen::state)
+      .field("values", &ShowWhen::values);
 }
 
 void describe_state_text(Fields<StateText>& f) {
@@ -102,7 +114,8 @@ const std::string* SpriteCaption::current(const StateTable* state_table) const {
     int* const* value = ref ? std::get_if<int*>(ref) : nullptr;
     if (!value) return nullptr;
     const long long n = static_cast<long long>(**value) - first;
-    return n >= 0 && n < static_cast<long long>(texts.size()) ? &texts[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && n < static_cast<long long>(texts.size()) ? &texts[static_cast<std::size_t>(n)]
+                                                              : nullptr;
   }
   if (!source || source->destroyed()) return nullptr;
   const auto& names = source->collection;

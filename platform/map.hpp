@@ -39,8 +39,34 @@ class RoadLine : public Component {
 };
 
 enum class PropKind : std::uint8_t {
-  Tree, Bush, Hedge, Fence, Barn, House, Shed, Silo, Bale, Haystack, Barrel, Crate, Rock, Log,
-  Post, Cow, Bull, Tractor, Car, Van, Cart, Horse, Pond, Mud, Ditch, Flowers, Well, Hidden
+  Tree,
+  Bush,
+  Hedge,
+  Fence,
+  Barn,
+  House,
+  Shed,
+  Silo,
+  Bale,
+  Haystack,
+  Barrel,
+  Crate,
+  Rock,
+  Log,
+  Post,
+  Cow,
+  Bull,
+  Tractor,
+  Car,
+  Van,
+  Cart,
+  Horse,
+  Pond,
+  Mud,
+  Ditch,
+  Flowers,
+  Well,
+  Hidden
 };
 
 /// Something standing on the map, drawn as its `kind`. Placed by its own object, or worn by

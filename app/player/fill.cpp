@@ -23,7 +23,8 @@ void span(const PixelTarget& t, int y, float xl, float xr, const std::uint8_t rg
   }
   const unsigned a = rgba[3], inv = 255 - a;
   for (int i = 0; i < n; ++i, row += 4) {
-    for (int k = 0; k < 3; ++k) row[k] = static_cast<std::uint8_t>((rgba[k] * a + row[k] * inv + 127) / 255);
+    for (int k = 0; k < 3; ++k)
+      row[k] = static_cast<std::uint8_t>((rgba[k] * a + row[k] * inv + 127) / 255);
     row[3] = static_cast<std::uint8_t>(a + row[3] * inv / 255);
   }
 }

@@ -17,7 +17,8 @@ struct PixelTarget {
 
 /// Fills the convex polygon `points[0..count)` with `rgba` (0 to 255 each), blended over what
 /// is there when its alpha is below 255. A pixel is in when its centre is.
-void fill_convex(const PixelTarget& target, const Point* points, int count, const std::uint8_t rgba[4]);
+void fill_convex(const PixelTarget& target, const Point* points, int count,
+                 const std::uint8_t rgba[4]);
 /// Fills the disc of `radius` round `centre` the same way.
 void fill_disc(const PixelTarget& target, Point centre, float radius, const std::uint8_t rgba[4]);
 

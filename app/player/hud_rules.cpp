@@ -56,7 +56,9 @@ Rect minimap_rect(int width, int height) {
 }
 
 void HudRules::sprite_drawn(const DrawList& list, std::size_t index, const GameObject& o, Rect r) {
-  if (!panels_ || std::find(panels_->panels.begin(), panels_->panels.end(), &o) == panels_->panels.end()) return;
+  if (!panels_ ||
+      std::find(panels_->panels.begin(), panels_->panels.end(), &o) == panels_->panels.end())
+    return;
   const auto w = static_cast<float>(list.width()), h = static_cast<float>(list.height());
   const float area = r.w * r.h;
   if (area < kPanelShare * w * h) return;
@@ -67,13 +69,15 @@ void HudRules::sprite_drawn(const DrawList& list, std::size_t index, const GameO
   panel_command_ = index;
 }
 
-void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>& buttons, bool minimap) {
+void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>& buttons,
+                                  bool minimap) {
   hud_.clear();
   for (const ButtonRegion& b : buttons) hud_.push_back(grow(b.rect, 6));
   for (const DrawCommand& c : out.commands()) {
     if (c.layer != Layer::Overlay || c.kind == DrawKind::Text) continue;
     const Rect r = c.bounds();
-    if (r.w * r.h < 0.1f * static_cast<float>(out.width() * out.height())) hud_.push_back(grow(r, 6));
+    if (r.w * r.h < 0.1f * static_cast<float>(out.width() * out.height()))
+      hud_.push_back(grow(r, 6));
   }
   if (minimap) hud_.push_back(grow(minimap_rect(out.width(), out.height()), 6));
   const Point centre{static_cast<float>(out.width()) / 2, static_cast<float>(out.height()) / 2};
@@ -85,7 +89,9 @@ void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>
     }
     // A marker: its pin or pointer, and the distance label that follows a pointer.
     std::size_t end = i + 1;
-    while (end < cmds.size() && cmds[end].layer == Layer::Markers && cmds[end].kind == DrawKind::Text) ++end;
+    while (end < cmds.size() && cmds[end].layer == Layer::Markers &&
+           cmds[end].kind == DrawKind::Text)
+      ++end;
     Rect box = extent(cmds[i]);
     for (std::size_t k = i + 1; k < end; ++k) box = unite(box, extent(cmds[k]));
     const float bx = box.centre().x - centre.x, by = box.centre().y - centre.y;
@@ -93,7 +99,8 @@ void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>
     float moved_x = 0, moved_y = 0;
     for (int step = 0; step < 80 && len > 1; ++step) {
       const Rect at{box.x + moved_x, box.y + moved_y, box.w, box.h};
-      if (std::none_of(hud_.begin(), hud_.end(), [&](const Rect& r) { return overlaps(at, r); })) break;
+      if (std::none_of(hud_.begin(), hud_.end(), [&](const Rect& r) { return overlaps(at, r); }))
+        break;
       moved_x -= bx / len * 6;  // towards the screen's centre, keeping its bearing
       moved_y -= by / len * 6;
     }
@@ -116,12 +123,16 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
   const float ppm = r.w / kMetres;
   const Vec3 centre = followed.position();
   const Point mid = r.centre();
-  auto to_map = [&](Vec3 w) { return Point{mid.x + (w.x - centre.x) * ppm, mid.y - (w.z - centre.z) * ppm}; };
+  auto to_map = [&](Vec3 w) {
+    return Point{mid.x + (w.x - centre.x) * ppm, mid.y - (w.z - centre.z) * ppm};
+  };
   auto clamp_in = [&](Point p, float inset) {
-    return Point{std::clamp(p.x, r.x + inset, r.x + r.w - inset), std::clamp(p.y, r.y + inset, r.y + r.h - inset)};
+    return Point{std::clamp(p.x, r.x + inset, r.x + r.w - inset),
+                 std::clamp(p.y, r.y + inset, r.y + r.h - inset)};
   };
   DrawCommand& back = out.add(DrawKind::Polygon, Layer::Minimap, nullptr);
-  back.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h}, Point{r.x, r.y + r.h}};
+  back.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h},
+                 Point{r.x, r.y + r.h}};
   back.count = 4;
   back.fill = {0.30f, 0.45f, 0.22f, 0.85f};
   back.outline = {1, 1, 1, 0.9f};
@@ -138,7 +149,8 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
         const Color color = art::road_color(road->kind);
         for (std::size_t i = 0; i + 1 < road->points.size(); ++i) {
           // Clipped to the map's square in ground units (Liang-Barsky), then drawn 3 px wide.
-          Point a = to_map(o.transform_point(road->points[i])), b = to_map(o.transform_point(road->points[i + 1]));
+          Point a = to_map(o.transform_point(road->points[i])),
+                b = to_map(o.transform_point(road->points[i + 1]));
           float t0 = 0, t1 = 1;
           const float dx = b.x - a.x, dy = b.y - a.y;
           const float p[4] = {-dx, dx, -dy, dy};
@@ -149,8 +161,10 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
               inside = q[k] >= 0;
             } else {
               const float t = q[k] / p[k];
-              if (p[k] < 0) t0 = std::max(t0, t);
-              else t1 = std::min(t1, t);
+              if (p[k] < 0)
+                t0 = std::max(t0, t);
+              else
+                t1 = std::min(t1, t);
               inside = t0 <= t1;
             }
           }
@@ -161,18 +175,19 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
           const float half = std::max(1.5f, road->width * ppm / 2);
           const float nx = -(e.y - s.y) / len * half, ny = (e.x - s.x) / len * half;
           DrawCommand& c = out.add(DrawKind::Polygon, Layer::Minimap, &o);
-          c.points = {Point{s.x + nx, s.y + ny}, Point{e.x + nx, e.y + ny}, Point{e.x - nx, e.y - ny},
-                      Point{s.x - nx, s.y - ny}};
+          c.points = {Point{s.x + nx, s.y + ny}, Point{e.x + nx, e.y + ny},
+                      Point{e.x - nx, e.y - ny}, Point{s.x - nx, s.y - ny}};
           c.count = 4;
           c.fill = color;
         }
       }
       // Other carts (rivals), as dots in their colour.
       const auto* prop = o.get_component<engine::Prop>();
-      if (prop && prop->enabled() && prop->kind == engine::PropKind::Cart && prop->horses > 0 && prop->on &&
-          prop->on->active_in_hierarchy() && !within(prop->on, &followed)) {
+      if (prop && prop->enabled() && prop->kind == engine::PropKind::Cart && prop->horses > 0 &&
+          prop->on && prop->on->active_in_hierarchy() && !within(prop->on, &followed)) {
         Color color = prop->color;
-        if (auto* rr = prop->on->get_component<engine::Renderer>(); rr && !rr->materials.empty() && color.a <= 0) {
+        if (auto* rr = prop->on->get_component<engine::Renderer>();
+            rr && !rr->materials.empty() && color.a <= 0) {
           color = rr->materials.front().color;
         }
         DrawCommand& c = out.add(DrawKind::Circle, Layer::Minimap, prop->on);
@@ -190,7 +205,8 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
       if (!t || t->destroyed() || !t->active_in_hierarchy()) continue;
       if (i < markers->hidden.size() && markers->hidden[i]) continue;
       Color color = kMarkerColor;
-      if (auto* rr = t->get_component<engine::Renderer>(); rr && !rr->materials.empty()) color = rr->materials.front().color;
+      if (auto* rr = t->get_component<engine::Renderer>(); rr && !rr->materials.empty())
+        color = rr->materials.front().color;
       DrawCommand& c = out.add(DrawKind::Circle, Layer::Minimap, t);
       c.centre = clamp_in(to_map(t->position()), 6);
       c.radius = 6;
@@ -203,7 +219,8 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
   const float fl = std::sqrt(f.x * f.x + f.z * f.z);
   const float ux = fl > 1e-3f ? f.x / fl : 0, uy = fl > 1e-3f ? -f.z / fl : -1;
   DrawCommand& me = out.add(DrawKind::Polygon, Layer::Minimap, &followed);
-  me.points = {Point{mid.x + ux * 9, mid.y + uy * 9}, Point{mid.x - ux * 6 - uy * 6, mid.y - uy * 6 + ux * 6},
+  me.points = {Point{mid.x + ux * 9, mid.y + uy * 9},
+               Point{mid.x - ux * 6 - uy * 6, mid.y - uy * 6 + ux * 6},
                Point{mid.x - ux * 6 + uy * 6, mid.y - uy * 6 - ux * 6}};
   me.count = 3;
   me.fill = {1, 1, 1, 1};
@@ -217,11 +234,12 @@ void HudRules::drop_all_but_panel(DrawList& out, std::vector<ButtonRegion>& butt
     if (c.layer == Layer::World) return true;
     return c.layer == Layer::Overlay && within(c.object, panel);
   });
-  std::erase_if(buttons, [&](const ButtonRegion& b) { return !within(&b.button->game_object(), panel); });
+  std::erase_if(buttons,
+                [&](const ButtonRegion& b) { return !within(&b.button->game_object(), panel); });
 }
 
-void HudRules::finish(engine::Engine& engine, const WorldView* view, const GameObject* followed, DrawList& out,
-                      std::vector<ButtonRegion>& buttons) {
+void HudRules::finish(engine::Engine& engine, const WorldView* view, const GameObject* followed,
+                      DrawList& out, std::vector<ButtonRegion>& buttons) {
   (void)view;
   if (panel_) {
     drop_all_but_panel(out, buttons);

@@ -40,7 +40,8 @@ namespace {
 void fill(std::string_view key, const engine::StateTable* table, const engine::Engine& engine,
           const engine::GameObject* followed, std::string& out) {
   std::string_view format;
-  if (auto colon = key.rfind(":0"); colon != std::string_view::npos && key.substr(0, 9) != "followed:") {
+  if (auto colon = key.rfind(":0");
+      colon != std::string_view::npos && key.substr(0, 9) != "followed:") {
     format = key.substr(colon + 1);
     key = key.substr(0, colon);
   }
@@ -66,19 +67,23 @@ void fill(std::string_view key, const engine::StateTable* table, const engine::E
     long long v = 0;
     if (!state_number(table, name, v)) return;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", static_cast<int>(format.size() > 1 ? format[1] - '0' : 1), v);
+    std::snprintf(buf, sizeof buf, "%0*lld",
+                  static_cast<int>(format.size() > 1 ? format[1] - '0' : 1), v);
     out += buf;
     return;
   }
-  if (const engine::StateRef* ref = table ? table->find(name) : nullptr) out += engine::StateTable::format(*ref);
+  if (const engine::StateRef* ref = table ? table->find(name) : nullptr)
+    out += engine::StateTable::format(*ref);
 }
 
 }  // namespace
 
-void state_text(const engine::StateText& rule, const engine::StateTable* table, const engine::Engine& engine,
-                const engine::GameObject* followed, std::string& out) {
+void state_text(const engine::StateText& rule, const engine::StateTable* table,
+                const engine::Engine& engine, const engine::GameObject* followed,
+                std::string& out) {
   const std::string* chosen = &rule.otherwise;
-  for (std::size_t i = 0; i < rule.states.size() && i < rule.values.size() && i < rule.texts.size(); ++i) {
+  for (std::size_t i = 0; i < rule.states.size() && i < rule.values.size() && i < rule.texts.size();
+       ++i) {
     long long v = 0;
     if (state_number(table, rule.states[i], v) && v == rule.values[i]) {
       chosen = &rule.texts[i];

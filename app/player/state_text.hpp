@@ -22,7 +22,7 @@ bool state_number(const engine::StateTable* table, std::string_view name, long l
 bool shown_by(const engine::ShowWhen& rule, const engine::StateTable* table);
 
 /// The text `rule` gives now, placeholders filled in, into `out`.
-void state_text(const engine::StateText& rule, const engine::StateTable* table, const engine::Engine& engine,
-                const engine::GameObject* followed, std::string& out);
+void state_text(const engine::StateText& rule, const engine::StateTable* table,
+                const engine::Engine& engine, const engine::GameObject* followed, std::string& out);
 
 }  // namespace player

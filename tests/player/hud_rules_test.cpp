@@ -1,13 +1,14 @@
 // What shows on top of the world, on small scenes made in code: a panel takes the screen for
 // itself, markers keep clear of the heads-up display, the minimap follows the chase target.
 
+#include "app/player/hud_rules.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/player/draw_list.hpp"
-#include "app/player/hud_rules.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/map.hpp"
@@ -80,7 +81,7 @@ TEST_F(HudRulesTest, APanelUpHidesEverythingOfThe2DLayersThatIsNotItsOwn) {
   GameObject& pause = button("Pause", hud, {8, 4, 0});
   GameObject& health = sprite("Health", hud, {-6, 4.4f, 0}, {1, 0.3f, 1});
   GameObject& dialog = sprite("Dialog", hud, {30, 0, 0}, {11, 8, 1});  // waiting off-screen
-  GameObject& notice = sprite("Notice", hud, {0, 0, 0}, {10, 6, 1});    // large, but not a panel
+  GameObject& notice = sprite("Notice", hud, {0, 0, 0}, {10, 6, 1});   // large, but not a panel
   e.create_object("Panels").add_component<engine::ScreenPanels>().panels = {&dialog};
   GameObject& ok = button("Ok", &dialog, {0, -2, 0});
   GameObject& caption = e.create_object("Loading caption", hud);
@@ -95,7 +96,8 @@ TEST_F(HudRulesTest, APanelUpHidesEverythingOfThe2DLayersThatIsNotItsOwn) {
   EXPECT_TRUE(drawn(dialog));
   EXPECT_TRUE(drawn(ok));
   EXPECT_TRUE(pressable(ok));
-  for (const GameObject* o : {&pause, &health, &caption, &notice}) EXPECT_FALSE(drawn(*o)) << o->name();
+  for (const GameObject* o : {&pause, &health, &caption, &notice})
+    EXPECT_FALSE(drawn(*o)) << o->name();
   EXPECT_FALSE(pressable(pause)) << "a hidden button takes no presses";
   for (const DrawCommand& c : list.commands()) EXPECT_NE(c.layer, Layer::Markers);
 

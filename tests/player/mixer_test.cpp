@@ -1,12 +1,13 @@
 // The player's sound: the mixer's output rendered into a buffer for a few frames, over small
 // scenes made in code.
 
+#include "app/player/audio/mixer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "app/player/audio/mixer.hpp"
 #include "app/player/audio/synth.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
@@ -60,8 +61,8 @@ class MixerTest : public ::testing::Test {
 };
 
 TEST(Synth, EveryClipOfTheScenesIsMadeAndStaysInRange) {
-  for (const char* name : {"menu_theme", "farm_drive", "click", "play", "swish", "level_complete", "level_fail",
-                           "pickup", "something new"}) {
+  for (const char* name : {"menu_theme", "farm_drive", "click", "play", "swish", "level_complete",
+                           "level_fail", "pickup", "something new"}) {
     SCOPED_TRACE(name);
     const player::audio::Clip c = player::audio::synthesise(name);
     ASSERT_FALSE(c.samples.empty());

@@ -1,13 +1,14 @@
 // The map's own components (ground areas, roads, props) on small scenes made in code: what
 // the loader accepts and refuses, and what the draw list makes of them.
 
+#include "app/player/art/world_art.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "app/player/art/world_art.hpp"
 #include "app/player/draw_list.hpp"
 #include "platform/engine.hpp"
 #include "platform/map.hpp"
@@ -173,8 +174,8 @@ TEST_P(MapLoadTest, TheLoaderChecksMapFieldsLikeAnyOther) {
   engine::ComponentRegistry registry;
   engine::register_platform_components(registry);
   std::string error;
-  auto parsed = engine::parse_scene(std::string("scene \"S\"\nobject \"A\"\n") + GetParam().text, "s.scene",
-                                    registry, error);
+  auto parsed = engine::parse_scene(std::string("scene \"S\"\nobject \"A\"\n") + GetParam().text,
+                                    "s.scene", registry, error);
   if (GetParam().expected[0] == 0) {
     EXPECT_TRUE(parsed) << error;
   } else {

@@ -20,7 +20,9 @@ constexpr float kTau = 6.28318530718f;
 
 Color rgb(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
 Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color lift(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
+Color lift(Color c, float k) {
+  return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
 Color alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 constexpr Color kNone{0, 0, 0, 0};
 float fract(float x) { return x - std::floor(x); }
@@ -96,29 +98,42 @@ void stripes(Pen& pen, float spacing_m, float width_share, Color color) {
 
 Color ground_color(GroundKind kind) {
   switch (kind) {
-    case GroundKind::Grass: return rgb(0.45f, 0.62f, 0.30f);
-    case GroundKind::Meadow: return rgb(0.52f, 0.70f, 0.33f);
-    case GroundKind::Field: return rgb(0.55f, 0.40f, 0.24f);
-    case GroundKind::Crops: return rgb(0.74f, 0.70f, 0.30f);
-    case GroundKind::Yard: return rgb(0.66f, 0.58f, 0.44f);
-    case GroundKind::Dirt: return rgb(0.60f, 0.47f, 0.31f);
-    case GroundKind::Water: return rgb(0.22f, 0.47f, 0.78f);
-    case GroundKind::Sand: return rgb(0.86f, 0.78f, 0.55f);
+    case GroundKind::Grass:
+      return rgb(0.45f, 0.62f, 0.30f);
+    case GroundKind::Meadow:
+      return rgb(0.52f, 0.70f, 0.33f);
+    case GroundKind::Field:
+      return rgb(0.55f, 0.40f, 0.24f);
+    case GroundKind::Crops:
+      return rgb(0.74f, 0.70f, 0.30f);
+    case GroundKind::Yard:
+      return rgb(0.66f, 0.58f, 0.44f);
+    case GroundKind::Dirt:
+      return rgb(0.60f, 0.47f, 0.31f);
+    case GroundKind::Water:
+      return rgb(0.22f, 0.47f, 0.78f);
+    case GroundKind::Sand:
+      return rgb(0.86f, 0.78f, 0.55f);
   }
   return rgb(0.45f, 0.62f, 0.30f);
 }
 
 Color road_color(RoadKind kind) {
   switch (kind) {
-    case RoadKind::Dirt: return rgb(0.76f, 0.62f, 0.42f);
-    case RoadKind::Gravel: return rgb(0.72f, 0.70f, 0.64f);
-    case RoadKind::Track: return rgb(0.70f, 0.60f, 0.40f);
-    case RoadKind::Bridge: return rgb(0.56f, 0.38f, 0.20f);
+    case RoadKind::Dirt:
+      return rgb(0.76f, 0.62f, 0.42f);
+    case RoadKind::Gravel:
+      return rgb(0.72f, 0.70f, 0.64f);
+    case RoadKind::Track:
+      return rgb(0.70f, 0.60f, 0.40f);
+    case RoadKind::Bridge:
+      return rgb(0.56f, 0.38f, 0.20f);
   }
   return rgb(0.76f, 0.62f, 0.42f);
 }
 
-void paint_ground(DrawList& out, const WorldView& v, const engine::GameObject& o, const engine::GroundArea& g) {
+void paint_ground(DrawList& out, const WorldView& v, const engine::GameObject& o,
+                  const engine::GroundArea& g) {
   const engine::Quat rot = o.rotation();
   Footprint f;
   f.centre = o.position();
@@ -172,8 +187,8 @@ void paint_ground(DrawList& out, const WorldView& v, const engine::GameObject& o
   }
 }
 
-void paint_road(DrawList& out, const WorldView& v, const engine::GameObject& o, const engine::RoadLine& r,
-                RoadPass road_pass) {
+void paint_road(DrawList& out, const WorldView& v, const engine::GameObject& o,
+                const engine::RoadLine& r, RoadPass road_pass) {
   if (r.points.size() < 2 || !(r.width > 0)) return;
   const Color surface = road_color(r.kind);
   const Color verge = r.kind == RoadKind::Bridge ? rgb(0.35f, 0.24f, 0.12f) : shade(surface, 0.8f);
@@ -240,10 +255,10 @@ void paint_horse(Pen& pen, Color coat, float rolled) {
   pen.quad(0.35f, 0.75f, 0.35f - gait, 0.55f - gait, dark);
   pen.quad(-0.75f, -0.35f, -0.55f - gait, -0.35f - gait, dark);
   pen.quad(0.35f, 0.75f, -0.55f + gait, -0.35f + gait, dark);
-  pen.oval(0, -0.05f, 0.8f, 0.62f, coat, dark);    // body
-  pen.oval(0, 0.62f, 0.38f, 0.34f, coat, dark);    // neck
-  pen.oval(0, 0.9f, 0.28f, 0.16f, shade(coat, 0.85f), dark);  // head
-  pen.quad(-0.1f, 0.1f, 0.2f, 0.8f, rgb(0.15f, 0.1f, 0.06f));  // mane
+  pen.oval(0, -0.05f, 0.8f, 0.62f, coat, dark);                     // body
+  pen.oval(0, 0.62f, 0.38f, 0.34f, coat, dark);                     // neck
+  pen.oval(0, 0.9f, 0.28f, 0.16f, shade(coat, 0.85f), dark);        // head
+  pen.quad(-0.1f, 0.1f, 0.2f, 0.8f, rgb(0.15f, 0.1f, 0.06f));       // mane
   pen.quad(-0.08f, 0.08f, -1.0f, -0.62f, rgb(0.15f, 0.1f, 0.06f));  // tail
 }
 
@@ -267,7 +282,7 @@ void paint_cart(Pen& pen, Color body, Motion m, int horses) {
   paint_wheel(pen, -1.0f, -0.25f, 0.14f, 0.28f, rolled);
   paint_wheel(pen, 1.0f, -0.25f, 0.14f, 0.28f, rolled);
   pen.quad(-0.86f, 0.86f, -1.0f, 0.62f, wood, edge);  // bed
-  for (int k = 0; k < 4; ++k) {                        // planks
+  for (int k = 0; k < 4; ++k) {                       // planks
     const float u = -0.86f + 1.72f * (static_cast<float>(k) + 1) / 5;
     pen.quad(u - 0.02f, u + 0.02f, -0.95f, 0.58f, shade(wood, 0.8f));
   }
@@ -345,9 +360,11 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
       pen.quad(-1, 0, -1, 1, shade(roof, 0.8f), shade(roof, 0.5f));
       pen.quad(0, 1, -1, 1, roof, shade(roof, 0.5f));
       pen.quad(-0.03f, 0.03f, -1, 1, shade(roof, 0.45f));  // ridge
-      if (kind == PropKind::House) pen.quad(0.4f, 0.6f, 0.5f, 0.7f, rgb(0.55f, 0.5f, 0.48f), shade(roof, 0.4f));
+      if (kind == PropKind::House)
+        pen.quad(0.4f, 0.6f, 0.5f, 0.7f, rgb(0.55f, 0.5f, 0.48f), shade(roof, 0.4f));
       if (kind == PropKind::Barn) {
-        for (float w : {-0.5f, 0.0f, 0.5f}) pen.quad(-1, 1, w - 0.01f, w + 0.01f, shade(roof, 0.65f));
+        for (float w : {-0.5f, 0.0f, 0.5f})
+          pen.quad(-1, 1, w - 0.01f, w + 0.01f, shade(roof, 0.65f));
       }
       return;
     }
@@ -363,7 +380,8 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
       const Color straw = own(rgb(0.88f, 0.76f, 0.36f));
       pen.quad(-0.9f, 1.1f, -1.1f, 0.9f, shadow);
       pen.quad(-1, 1, -1, 1, straw, shade(straw, 0.6f));
-      for (float w : {-0.6f, -0.2f, 0.2f, 0.6f}) pen.quad(-0.95f, 0.95f, w - 0.03f, w + 0.03f, shade(straw, 0.85f));
+      for (float w : {-0.6f, -0.2f, 0.2f, 0.6f})
+        pen.quad(-0.95f, 0.95f, w - 0.03f, w + 0.03f, shade(straw, 0.85f));
       pen.quad(-0.45f, -0.38f, -1, 1, rgb(0.5f, 0.3f, 0.15f));  // twine
       pen.quad(0.38f, 0.45f, -1, 1, rgb(0.5f, 0.3f, 0.15f));
       return;
@@ -395,9 +413,16 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
     }
     case PropKind::Rock: {
       const Color stone = own(rgb(0.55f, 0.55f, 0.55f));
-      pen.poly({{-0.7f, -1}, {0.5f, -0.95f}, {1, -0.3f}, {0.85f, 0.6f}, {0.2f, 1}, {-0.6f, 0.85f}, {-1, 0.1f}},
+      pen.poly({{-0.7f, -1},
+                {0.5f, -0.95f},
+                {1, -0.3f},
+                {0.85f, 0.6f},
+                {0.2f, 1},
+                {-0.6f, 0.85f},
+                {-1, 0.1f}},
                stone, shade(stone, 0.6f));
-      pen.poly({{-0.4f, 0.1f}, {0.1f, -0.2f}, {0.5f, 0.3f}, {0.1f, 0.7f}, {-0.4f, 0.6f}}, lift(stone, 0.2f));
+      pen.poly({{-0.4f, 0.1f}, {0.1f, -0.2f}, {0.5f, 0.3f}, {0.1f, 0.7f}, {-0.4f, 0.6f}},
+               lift(stone, 0.2f));
       return;
     }
     case PropKind::Log: {
@@ -424,7 +449,7 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
       pen.oval(-0.3f, -0.3f, 0.35f, 0.2f, mark);
       pen.oval(0.35f, 0.15f, 0.28f, 0.18f, mark);
       pen.oval(0, 0.78f, 0.45f, 0.22f, coat, shade(coat, 0.5f));  // head
-      pen.oval(0, 0.95f, 0.28f, 0.08f, rgb(0.9f, 0.65f, 0.6f));    // muzzle
+      pen.oval(0, 0.95f, 0.28f, 0.08f, rgb(0.9f, 0.65f, 0.6f));   // muzzle
       const Color horn = rgb(0.95f, 0.92f, 0.8f);
       pen.quad(-0.75f, -0.4f, 0.72f, 0.8f, horn);
       pen.quad(0.4f, 0.75f, 0.72f, 0.8f, horn);
@@ -440,12 +465,13 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
       pen.quad(0.6f, 0.85f, 0.45f, 0.85f, tyre);
       pen.quad(-0.6f, 0.6f, -0.9f, 0.95f, paint, shade(paint, 0.5f));
       pen.quad(-0.5f, 0.5f, -0.75f, -0.1f, rgb(0.3f, 0.35f, 0.4f), shade(paint, 0.4f));  // cab roof
-      pen.quad(-0.08f, 0.08f, 0.3f, 0.5f, rgb(0.2f, 0.2f, 0.2f));  // exhaust
+      pen.quad(-0.08f, 0.08f, 0.3f, 0.5f, rgb(0.2f, 0.2f, 0.2f));                        // exhaust
       return;
     }
     case PropKind::Car:
     case PropKind::Van: {
-      const Color paint = own(kind == PropKind::Car ? rgb(0.2f, 0.3f, 0.65f) : rgb(0.9f, 0.9f, 0.88f));
+      const Color paint =
+          own(kind == PropKind::Car ? rgb(0.2f, 0.3f, 0.65f) : rgb(0.9f, 0.9f, 0.88f));
       pen.quad(-0.9f, 1.1f, -1.1f, 0.9f, shadow);
       pen.quad(-1, 1, -1, 1, paint, shade(paint, 0.5f));
       const float glass_front = kind == PropKind::Car ? 0.25f : 0.55f;
@@ -470,7 +496,8 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
     }
     case PropKind::Mud:
     case PropKind::Ditch: {
-      const Color earth = own(kind == PropKind::Mud ? rgb(0.32f, 0.24f, 0.14f) : rgb(0.26f, 0.2f, 0.12f));
+      const Color earth =
+          own(kind == PropKind::Mud ? rgb(0.32f, 0.24f, 0.14f) : rgb(0.26f, 0.2f, 0.12f));
       if (kind == PropKind::Ditch) {
         pen.quad(-1, 1, -1, 1, rgb(0.4f, 0.3f, 0.18f));
         pen.quad(-0.75f, 0.75f, -0.95f, 0.95f, alpha(earth, 1), shade(earth, 0.6f));
@@ -483,8 +510,8 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
       return;
     }
     case PropKind::Flowers: {
-      const Color petals[] = {rgb(0.95f, 0.3f, 0.3f), rgb(0.95f, 0.9f, 0.3f), rgb(0.95f, 0.95f, 0.95f),
-                              rgb(0.7f, 0.4f, 0.9f)};
+      const Color petals[] = {rgb(0.95f, 0.3f, 0.3f), rgb(0.95f, 0.9f, 0.3f),
+                              rgb(0.95f, 0.95f, 0.95f), rgb(0.7f, 0.4f, 0.9f)};
       for (int i = 0; i < 9; ++i) {
         const float u = fract(static_cast<float>(i) * 0.618f) * 1.6f - 0.8f;
         const float w = fract(static_cast<float>(i) * 0.41f + 0.2f) * 1.6f - 0.8f;
@@ -499,11 +526,13 @@ void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, 
       pen.quad(-1.1f, 1.1f, -0.06f, 0.06f, rgb(0.45f, 0.3f, 0.15f));
       return;
     }
-    case PropKind::Hidden: return;
+    case PropKind::Hidden:
+      return;
   }
 }
 
-void paint_gate(DrawList& out, const WorldView& v, const engine::GameObject& o, const Footprint& f, Color zone) {
+void paint_gate(DrawList& out, const WorldView& v, const engine::GameObject& o, const Footprint& f,
+                Color zone) {
   if (!v.may_see(f.centre, f.reach() + 2)) return;
   Pen pen(out, v, o, f);
   const Color solid{zone.r, zone.g, zone.b, 1};
@@ -547,17 +576,21 @@ void paint_goal_picture(DrawList& out, const engine::GameObject& o, Rect r, int 
   };
   cart(0.12f, 0.54f, rgb(0.6f, 0.4f, 0.2f));
   const Color rival_colors[] = {rgb(0.2f, 0.3f, 0.8f), rgb(0.8f, 0.3f, 0.2f)};
-  for (int i = 0; i < std::min(rivals, 2); ++i) cart(0.12f + 0.06f * static_cast<float>(i + 1), i == 0 ? 0.3f : 0.78f, rival_colors[i]);
+  for (int i = 0; i < std::min(rivals, 2); ++i)
+    cart(0.12f + 0.06f * static_cast<float>(i + 1), i == 0 ? 0.3f : 0.78f, rival_colors[i]);
   // The gates along the road; a race has one, its finish.
   const int n = std::clamp(gates, 0, 10);
   for (int g = 0; g < n; ++g) {
-    const float x = n == 1 ? 0.88f : 0.36f + 0.55f * static_cast<float>(g) / static_cast<float>(n - 1);
+    const float x =
+        n == 1 ? 0.88f : 0.36f + 0.55f * static_cast<float>(g) / static_cast<float>(n - 1);
     for (int k = 0; k < 4; ++k) {
       const float y0 = 0.42f + 0.06f * static_cast<float>(k);
-      box(x - 0.012f, y0, x + 0.012f, y0 + 0.06f, k % 2 ? rgb(0.1f, 0.1f, 0.1f) : rgb(0.97f, 0.97f, 0.97f));
+      box(x - 0.012f, y0, x + 0.012f, y0 + 0.06f,
+          k % 2 ? rgb(0.1f, 0.1f, 0.1f) : rgb(0.97f, 0.97f, 0.97f));
     }
     DrawCommand& flag = out.add(DrawKind::Polygon, Layer::Overlay, &o);
-    flag.points = {Point{r.x + x * r.w, r.y + 0.2f * r.h}, Point{r.x + (x + 0.05f) * r.w, r.y + 0.27f * r.h},
+    flag.points = {Point{r.x + x * r.w, r.y + 0.2f * r.h},
+                   Point{r.x + (x + 0.05f) * r.w, r.y + 0.27f * r.h},
                    Point{r.x + x * r.w, r.y + 0.34f * r.h}};
     flag.count = 3;
     flag.fill = rgb(0.9f, 0.15f, 0.12f);
@@ -575,8 +608,8 @@ bool paint_icon(DrawList& out, const engine::GameObject& o, std::string_view spr
   const Color ink = rgb(0.15f, 0.17f, 0.2f);
   auto rect = [&](float x0, float y0, float x1, float y1, Color fill) {
     DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
-    q.points = {Point{c.x + x0 * s, c.y + y0 * s}, Point{c.x + x1 * s, c.y + y0 * s}, Point{c.x + x1 * s, c.y + y1 * s},
-                Point{c.x + x0 * s, c.y + y1 * s}};
+    q.points = {Point{c.x + x0 * s, c.y + y0 * s}, Point{c.x + x1 * s, c.y + y0 * s},
+                Point{c.x + x1 * s, c.y + y1 * s}, Point{c.x + x0 * s, c.y + y1 * s}};
     q.count = 4;
     q.fill = fill;
   };

@@ -34,15 +34,17 @@ engine::Color ground_color(engine::GroundKind kind);
 /// The colour of the surface of a road of `kind`.
 engine::Color road_color(engine::RoadKind kind);
 
-void paint_ground(DrawList& out, const WorldView& v, const engine::GameObject& o, const engine::GroundArea& g);
+void paint_ground(DrawList& out, const WorldView& v, const engine::GameObject& o,
+                  const engine::GroundArea& g);
 /// Roads draw in two passes, every verge of an order before any surface, so crossings read
 /// as one surface.
 enum class RoadPass : std::uint8_t { Verge, Surface };
-void paint_road(DrawList& out, const WorldView& v, const engine::GameObject& o, const engine::RoadLine& r,
-                RoadPass pass);
+void paint_road(DrawList& out, const WorldView& v, const engine::GameObject& o,
+                const engine::RoadLine& r, RoadPass pass);
 /// A prop of `kind` over footprint `f`; `base` (alpha 0: the kind's own) tints it.
-void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, engine::PropKind kind,
-                const Footprint& f, engine::Color base, Motion motion, int horses);
+void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o,
+                engine::PropKind kind, const Footprint& f, engine::Color base, Motion motion,
+                int horses);
 /// A checkpoint: its zone in `zone` colour, a chequered line across it and a flag post each side.
 void paint_gate(DrawList& out, const WorldView& v, const engine::GameObject& o, const Footprint& f,
                 engine::Color zone);

@@ -16,7 +16,8 @@ struct WorldView {
 
   Point to_screen(engine::Vec3 w) const {
     const engine::Vec3 d = w - centre;
-    return {cx + (d.x * right.x + d.z * right.z) * scale, cy - (d.x * ahead.x + d.z * ahead.z) * scale};
+    return {cx + (d.x * right.x + d.z * right.z) * scale,
+            cy - (d.x * ahead.x + d.z * ahead.z) * scale};
   }
   /// False when a ground circle of `radius` round `w` is wholly off screen.
   bool may_see(engine::Vec3 w, float radius) const {

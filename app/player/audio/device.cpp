@@ -1,7 +1,6 @@
 #include "app/player/audio/device.hpp"
 
 #include <SDL.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -11,7 +11,9 @@
 
 namespace player::audio {
 
-float gain_of_db(float db) { return db <= -80.0f ? 0.0f : std::pow(10.0f, std::min(db, 20.0f) / 20.0f); }
+float gain_of_db(float db) {
+  return db <= -80.0f ? 0.0f : std::pow(10.0f, std::min(db, 20.0f) / 20.0f);
+}
 
 Mixer::Mixer() : hoof_(hoof_beat()), wheel_(wheel_rumble()) { voices_.reserve(64); }
 
@@ -47,16 +49,19 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
       if (o.destroyed()) continue;
       for (const auto& c : o.components()) {
         const auto* s = dynamic_cast<const engine::AudioSource*>(c.get());
-        if (!s || s->destroyed() || s->state() == engine::PlayState::Stopped || s->clip.empty()) continue;
-        auto it = std::find_if(voices_.begin(), voices_.end(),
-                               [&](const Voice& v) { return v.source == s && v.object_id == o.id(); });
+        if (!s || s->destroyed() || s->state() == engine::PlayState::Stopped || s->clip.empty())
+          continue;
+        auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) {
+          return v.source == s && v.object_id == o.id();
+        });
         const Clip& clip = clip_for(s->clip, s->length);
         const auto from_source = [&] {
           const auto n = static_cast<std::size_t>(s->position() * kRate);
           return s->loop && !clip.samples.empty() ? n % clip.samples.size() : n;
         };
         if (it == voices_.end()) {
-          voices_.push_back({s, o.id(), s->plays(), &clip, from_source(), 0, s->loop, false, false, true});
+          voices_.push_back(
+              {s, o.id(), s->plays(), &clip, from_source(), 0, s->loop, false, false, true});
           it = voices_.end() - 1;
         }
         Voice& v = *it;
@@ -84,7 +89,8 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
       const auto* rule = owned->get_component<engine::CueOnShrink>();
       if (!rule || !rule->enabled() || !rule->object || rule->object->destroyed()) continue;
       const float x = rule->object->local_scale().x;
-      auto it = std::find_if(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.rule == rule; });
+      auto it = std::find_if(watches_.begin(), watches_.end(),
+                             [&](const Watch& w) { return w.rule == rule; });
       if (it == watches_.end()) {
         watches_.push_back({rule, x, x, 0, true});
         continue;
@@ -150,7 +156,8 @@ void Mixer::render(std::span<float> out) {
         hoof_cursor_ = 0;
         hoof_left_ = !hoof_left_;
       }
-      if (hoof_cursor_ < hoof_.samples.size()) o += hoof_.samples[hoof_cursor_++] * level * (hoof_left_ ? 0.8f : 1.0f);
+      if (hoof_cursor_ < hoof_.samples.size())
+        o += hoof_.samples[hoof_cursor_++] * level * (hoof_left_ ? 0.8f : 1.0f);
       o += wheel_.samples[wheel_cursor_] * level * 0.5f;
       wheel_cursor_ = (wheel_cursor_ + 1) % wheel_.samples.size();
     }

@@ -60,7 +60,7 @@ class Mixer {
     const void* rule;
     float reference;  // the width it stood at before it began to shrink
     float last_x;
-    int still;        // updates since it last changed
+    int still;  // updates since it last changed
     bool seen;
   };
   struct OneShot {

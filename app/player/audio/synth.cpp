@@ -32,7 +32,8 @@ void ensure(Clip& c, double seconds) {
 }
 
 // Adds a note with a quick attack and an exponential decay.
-void note(Clip& c, double start, double length, double hz, float amp, Wave wave, double decay = 4.0) {
+void note(Clip& c, double start, double length, double hz, float amp, Wave wave,
+          double decay = 4.0) {
   ensure(c, start + length);
   const std::size_t first = at(start), n = at(length);
   for (std::size_t i = 0; i < n; ++i) {
@@ -40,14 +41,24 @@ void note(Clip& c, double start, double length, double hz, float amp, Wave wave,
     const double phase = std::fmod(t * hz, 1.0);
     double v = 0;
     switch (wave) {
-      case Wave::Sine: v = std::sin(2 * kPi * phase); break;
-      case Wave::Square: v = phase < 0.5 ? 0.6 : -0.6; break;
-      case Wave::Triangle: v = 4 * std::fabs(phase - 0.5) - 1; break;
-      case Wave::Pluck: v = std::sin(2 * kPi * phase) + 0.4 * std::sin(4 * kPi * phase) + 0.2 * std::sin(6 * kPi * phase); break;
+      case Wave::Sine:
+        v = std::sin(2 * kPi * phase);
+        break;
+      case Wave::Square:
+        v = phase < 0.5 ? 0.6 : -0.6;
+        break;
+      case Wave::Triangle:
+        v = 4 * std::fabs(phase - 0.5) - 1;
+        break;
+      case Wave::Pluck:
+        v = std::sin(2 * kPi * phase) + 0.4 * std::sin(4 * kPi * phase) +
+            0.2 * std::sin(6 * kPi * phase);
+        break;
     }
     const double attack = std::min(1.0, t / 0.005);
     const double release = std::min(1.0, (length - t) / 0.01);
-    c.samples[first + i] += static_cast<float>(v * static_cast<double>(amp) * attack * release * std::exp(-decay * t));
+    c.samples[first + i] +=
+        static_cast<float>(v * static_cast<double>(amp) * attack * release * std::exp(-decay * t));
   }
 }
 
@@ -59,7 +70,8 @@ void noise_burst(Clip& c, double start, double length, float amp, double decay, 
   for (std::size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
     low += static_cast<float>(smooth) * (noise.next() - low);  // one-pole low-pass
-    c.samples[first + i] += static_cast<float>(static_cast<double>(low * amp) * std::exp(-decay * t));
+    c.samples[first + i] +=
+        static_cast<float>(static_cast<double>(low * amp) * std::exp(-decay * t));
   }
 }
 
@@ -69,8 +81,8 @@ struct Step {
   double beats;
 };
 
-double melody(Clip& c, double start, double beat, std::initializer_list<Step> steps, float amp, Wave wave,
-              double decay) {
+double melody(Clip& c, double start, double beat, std::initializer_list<Step> steps, float amp,
+              Wave wave, double decay) {
   double t = start;
   for (const Step& s : steps) {
     if (s.pitch > -90) note(c, t, s.beats * beat * 0.95, note_hz(s.pitch), amp, wave, decay);
@@ -101,8 +113,24 @@ Clip menu_theme() {
   Clip c;
   const double beat = 0.42;
   melody(c, 0, beat,
-         {{3, 1}, {7, 1}, {10, 1}, {8, 2}, {7, 1}, {5, 1}, {3, 1}, {5, 1}, {7, 3},
-          {3, 1}, {7, 1}, {10, 1}, {12, 2}, {10, 1}, {8, 1}, {7, 1}, {5, 1}, {3, 3}},
+         {{3, 1},
+          {7, 1},
+          {10, 1},
+          {8, 2},
+          {7, 1},
+          {5, 1},
+          {3, 1},
+          {5, 1},
+          {7, 3},
+          {3, 1},
+          {7, 1},
+          {10, 1},
+          {12, 2},
+          {10, 1},
+          {8, 1},
+          {7, 1},
+          {5, 1},
+          {3, 3}},
          0.35f, Wave::Triangle, 1.5);
   for (int bar = 0; bar < 8; ++bar) {
     const int root = (bar % 4 == 1 || bar % 4 == 3) ? -9 : -16;
@@ -119,14 +147,16 @@ Clip farm_drive() {
   // A brisk two-step: a fiddle-ish square lead over bass and a brushed beat.
   Clip c;
   const double beat = 0.3;
-  melody(c, 0, beat,
-         {{0, 1}, {4, 1}, {7, 1}, {4, 1}, {5, 1}, {9, 1}, {7, 2}, {4, 1}, {2, 1}, {0, 1}, {2, 1}, {4, 2}, {-90, 2},
-          {0, 1}, {4, 1}, {7, 1}, {9, 1}, {7, 1}, {5, 1}, {4, 2}, {2, 1}, {4, 1}, {2, 1}, {-1, 1}, {0, 2}, {-90, 2}},
+  melody(c, 0, beat, {{0, 1}, {4, 1}, {7, 1}, {4, 1},   {5, 1}, {9, 1},  {7, 2}, {4, 1},  {2, 1},
+                      {0, 1}, {2, 1}, {4, 2}, {-90, 2}, {0, 1}, {4, 1},  {7, 1}, {9, 1},  {7, 1},
+                      {5, 1}, {4, 2}, {2, 1}, {4, 1},   {2, 1}, {-1, 1}, {0, 2}, {-90, 2}},
          0.22f, Wave::Square, 3);
   for (int b = 0; b < 32; ++b) {
     const int root = (b / 8) % 2 == 0 ? -21 : -16;
-    if (b % 2 == 0) note(c, b * beat, beat * 0.8, note_hz(root), 0.45f, Wave::Pluck, 6);
-    else note(c, b * beat, beat * 0.5, note_hz(root + 7), 0.25f, Wave::Pluck, 8);
+    if (b % 2 == 0)
+      note(c, b * beat, beat * 0.8, note_hz(root), 0.45f, Wave::Pluck, 6);
+    else
+      note(c, b * beat, beat * 0.5, note_hz(root + 7), 0.25f, Wave::Pluck, 8);
     noise_burst(c, b * beat + (b % 2 ? 0.0 : 0.0), 0.06, b % 2 ? 0.25f : 0.12f, 60, 0.6);
   }
   ensure(c, 32 * beat);
@@ -159,7 +189,8 @@ Clip synthesise(std::string_view name, double length) {
   } else if (name == "pickup") {
     melody(c, 0, 0.07, {{12, 1}, {16, 1}, {19, 1}, {24, 2}}, 0.4f, Wave::Square, 10);
   } else if (name == "level_complete") {
-    const double end = melody(c, 0, 0.14, {{3, 1}, {7, 1}, {10, 1}, {15, 2}, {10, 1}, {15, 4}}, 0.4f, Wave::Square, 3);
+    const double end = melody(c, 0, 0.14, {{3, 1}, {7, 1}, {10, 1}, {15, 2}, {10, 1}, {15, 4}},
+                              0.4f, Wave::Square, 3);
     for (int p : {3, 7, 10, 15}) note(c, end, 1.2, note_hz(p), 0.18f, Wave::Triangle, 2);
   } else if (name == "level_fail") {
     melody(c, 0, 0.3, {{7, 1}, {6, 1}, {5, 1}, {4, 4}}, 0.4f, Wave::Triangle, 1.5);
