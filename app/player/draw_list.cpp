@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ads.hpp"
 #include "platform/button.hpp"
 #include "platform/collider.hpp"
 #include "app/player/art/world_art.hpp"
@@ -15,6 +16,7 @@
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
+#include "platform/services.hpp"
 #include "platform/target_markers.hpp"
 #include "platform/text_label.hpp"
 #include "platform/ui_controls.hpp"
@@ -71,6 +73,8 @@ const GameObject* DrawList::pointer_target_at(Point p) const {
   }
   return nullptr;
 }
+
+float banner_height(int height) { return std::max(20.0f, static_cast<float>(height) * 0.07f); }
 
 void DrawList::reset(int width, int height) {
   if (commands_.empty()) {
@@ -724,16 +728,22 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
   }
 
   hud_->begin(panels);
+  // A shown banner takes its strip of the screen; the 2D layers fit in what is left.
+  float strip_top = 0, strip_bottom = 0;
+  if (const engine::ads::BannerView* banner = engine.services().ads.visible_banner()) {
+    (banner->position() == engine::ads::AdPosition::Top ? strip_top : strip_bottom) = banner_height(height);
+  }
+  const float layer_height = static_cast<float>(height) - strip_top - strip_bottom;
   bool scale_set = false;
   for (std::size_t li = 0; li < overlays_used_; ++li) {
     OverlayLayer& layer = overlays_[li];
     const float view_size = layer.camera && layer.camera->view_size > 0 ? layer.camera->view_size : 5.0f;
-    const float ppu = static_cast<float>(height) / 2 / view_size;
+    const float ppu = layer_height / 2 / view_size;
     if (!scale_set && layer.camera) {
       out.overlay_scale_ = ppu;
       scale_set = true;
     }
-    const float cx = static_cast<float>(width) / 2, cy = static_cast<float>(height) / 2;
+    const float cx = static_cast<float>(width) / 2, cy = strip_top + layer_height / 2;
     // Farther from the camera first; equal distances keep the scene's order.
     std::sort(layer.items.begin(), layer.items.end(), [](const Item& a, const Item& b) {
       if (a.sorting_order != b.sorting_order) return a.sorting_order < b.sorting_order;

@@ -53,6 +53,11 @@ struct Rect {
   Point centre() const { return {x + w / 2, y + h / 2}; }
 };
 
+/// Height of an ad banner's strip on a screen `height` pixels high. The 2D layers are laid out
+/// in the rest of the screen while a banner shows, so the banner never covers the game's own
+/// buttons and texts (the world is still drawn under it).
+float banner_height(int height);
+
 enum class Layer : std::uint8_t { World, Markers, Overlay, Minimap };
 
 enum class DrawKind : std::uint8_t {
