@@ -54,7 +54,7 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
         auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) {
           return v.source == s && v.object_id == o.id();
         });
-        const Clip& clip = clip_for(s->clip, s->length);
+        const Clip& clip = clip_for(s->clip, static_cast<double>(s->length));
         const auto from_source = [&] {
           const auto n = static_cast<std::size_t>(s->position() * kRate);
           return s->loop && !clip.samples.empty() ? n % clip.samples.size() : n;
