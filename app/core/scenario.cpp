@@ -157,11 +157,13 @@ ScenarioResult run_scenario(std::string_view text, std::string_view file,
   }
   engine::Engine& eng = *run.engine;
   register_game_state(run.state);
+  eng.log().set_capacity(kLogTail);
   if (!options.quiet) {
     for (const engine::LogLine& l : eng.log().lines()) write_log_line(out, l);
     eng.log().set_sink([&out](const engine::LogLine& l) { write_log_line(out, l); });
   }
   run.mark = 0;
+  run.errors_at_mark = 0;
 
   for (const Line& line : lines) {
     ++result.commands;

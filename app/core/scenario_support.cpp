@@ -347,6 +347,25 @@ void advance_frame(Run& run) {
   run.drawn = true;
 }
 
+std::vector<engine::LogLine> lines_since_mark(Step& s) {
+  const engine::Log& log = s.engine().log();
+  if (s.run().mark < log.first_kept()) {
+    s.fail("the mark is " + std::to_string(log.mark() - s.run().mark) +
+           " log lines back, further than the runner keeps (at least the last " +
+           std::to_string(kLogTail / 2) + "); set a mark nearer");
+  }
+  return log.lines_since(s.run().mark);
+}
+
+long long errors_since_mark(Step& s) {
+  return static_cast<long long>(s.engine().log().errors_written() - s.run().errors_at_mark);
+}
+
+void set_mark(Run& run) {
+  run.mark = run.engine->log().mark();
+  run.errors_at_mark = run.engine->log().errors_written();
+}
+
 /// Whole frames that make up `seconds` (a hair under a frame boundary counts as on it).
 long long frames_for(double seconds, float frame_time) {
   if (seconds <= 0) return 0;

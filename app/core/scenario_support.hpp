@@ -133,7 +133,12 @@ struct Run {
   bool game_started = false;  // a load or a frame has come (seed must come before)
   bool drawn = false;         // a frame has been drawn since the last load: a player sees it
   std::vector<HeldFinger> fingers;
+  std::size_t errors_at_mark = 0;  // the log's error count when the mark was set
 };
+
+/// How many log lines the runner keeps in memory: the transcript streams, the log keeps a
+/// tail for the assertions (a long run's memory stays flat).
+constexpr std::size_t kLogTail = 100'000;
 
 class Step {
  public:
@@ -276,6 +281,15 @@ FieldTarget field_target(Step& s);
 // ---- frames --------------------------------------------------------------------------------
 
 void advance_frame(Run& run);
+
+// ---- the log since the mark ----------------------------------------------------------------
+
+/// The log lines since the last mark; fails when some of them are no longer kept.
+std::vector<engine::LogLine> lines_since_mark(Step& s);
+/// Error lines since the mark, dropped ones included.
+long long errors_since_mark(Step& s);
+/// Sets the mark at "now".
+void set_mark(Run& run);
 /// Whole frames that make up `seconds` (a hair under a frame boundary counts as on it).
 long long frames_for(double seconds, float frame_time);
 

@@ -654,6 +654,23 @@ TEST(ScenarioPrefs, AFileStoreKeepsValuesForTheNextRun) {
 
 // ---- the executable ------------------------------------------------------------------------
 
+// The runner keeps a tail of the log: a long run's memory stays flat, the error count covers
+// the whole run, and a check on lines no longer kept fails rather than passing on what is left.
+TEST(ScenarioLog, TheLogKeepsATailAndSaysWhenTheMarkIsFurtherBack) {
+  app::ScenarioOptions o;
+  o.scenes_dir = kSource + "/scenes";
+  o.quiet = true;
+  const std::string start = "load \"Gameplay\"\nframe\npress \"MissionOk\"\nmark\n";
+  Played near = play(start + "frame 100\nmark\nframe 120000\nmark\nframe 10\n"
+                             "assert log count \"999\" == 10\nassert log errors == 0\n", o);
+  EXPECT_EQ(near.status(), kPassed) << near.out;
+  Played far = play(start + "frame 120000\nassert log errors == 0\nassert log count \"999\" > 0\n", o);
+  EXPECT_EQ(far.status(), kFailed);
+  EXPECT_TRUE(has_line(far.out, "t.scn:7: assert log count \"999\" > 0: the mark is 128542 log lines "
+                                "back, further than the runner keeps (at least the last 50000); "
+                                "set a mark nearer")) << far.out;
+}
+
 TEST(ScenarioExecutable, PlaysTheDemoWithoutAScenario) {
   Exec e = run_runner("--scenes " + kSource + "/scenes --prefs-memory");
   EXPECT_EQ(e.status, 0) << e.out;
