@@ -106,6 +106,7 @@ class GameObject {
   template <class T>
   T& add_component() {
     auto owned = std::make_unique<T>();
+    Component::note_hooks<T>(*owned);
     T& ref = *owned;
     attach(std::move(owned));
     return ref;
