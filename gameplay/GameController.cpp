@@ -81,6 +81,14 @@ engine::OperationTable GameController::operations() const {
       ENGINE_OP(GameController, FreeLevelUp),
       ENGINE_OP(GameController, rateus),
       ENGINE_OP(GameController, PauseBtnUp), ENGINE_OP(GameController, ResumeBtnUp), ENGINE_OP(GameController, ReplayBtnUp), ENGINE_OP(GameController, MenuBtnUp), ENGINE_OP(GameController, NextLevelBtnUp), ENGINE_OP(GameController, NextBtnActive), ENGINE_OP(GameController, LoadingDelay),
+      ENGINE_OP(GameController, WatchVideo),
+      ENGINE_OP(GameController, WatchVideo_yes),
+      ENGINE_OP(GameController, WatchVideo_No),
+      ENGINE_OP(GameController, RewardSuccessfull),
+      ENGINE_OP(GameController, AdReward),
+      ENGINE_OP(GameController, RewardFailed),
+      ENGINE_OP(GameController, Ok_CheckInternet),
+      ENGINE_OP(GameController, ok_RewardedPannel),
   };
   return ops;
 }

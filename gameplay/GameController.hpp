@@ -110,6 +110,16 @@ class GameController : public engine::Component {
   void NextBtnActive();
   void LoadingDelay();
 
+  // Rewarded-video offer in the clock's last 30 seconds.
+  void WatchVideo();
+  void WatchVideo_yes();
+  void WatchVideo_No();
+  void RewardSuccessfull();
+  void AdReward();
+  void RewardFailed();
+  void Ok_CheckInternet();
+  void ok_RewardedPannel();
+
   /// The cart the player drives in this level: "Horse Cart1" in levels 3 and 5 to 8 of
   /// mission play, "Horse Cart" otherwise.
   static const char* cartInPlay();
@@ -133,4 +143,6 @@ class GameController : public engine::Component {
   engine::Routine DialogTimerRoutine();
   engine::Routine Second_AnimationRoutine();
   void handOverToCart1();
+  // The level this scene completed has been counted: a second Next before the load is not.
+  bool levelAdvanced_ = false;
 };

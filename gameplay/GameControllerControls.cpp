@@ -209,6 +209,8 @@ void GameController::DisableDialog() {
 }
 
 void GameController::ShowNewLevelInstructions() {
+  if (levelAdvanced_) return;  // Next pressed again (even in the same frame) before the load
+  levelAdvanced_ = true;
   GameManager& gm = GameManager::Instance();
   GameObject* const firsts[] = {gm.go_Level1, gm.go_Level2, gm.go_Level3, gm.go_Level4,
                                 gm.go_Level5, gm.go_Level6, gm.go_Level7, gm.go_Level8,

@@ -130,6 +130,8 @@ class Component {
   /// Enabled, on an object that is active in the hierarchy, and not destroyed.
   bool is_active_and_enabled() const;
   bool destroyed() const { return destroyed_; }
+  /// Creation sequence within its engine: with the address, names this component for good.
+  std::uint64_t creation_order() const { return order_; }
 
   // Conveniences for game code, all through the engine of this component's object.
   /// The active object called `name`; throws MissingObject when it is absent or hidden.

@@ -4,11 +4,23 @@
 
 #include "platform/physics.hpp"
 #include "platform/prefs.hpp"
+#include "platform/render.hpp"
 #include "platform/registry.hpp"
 #include "platform/services.hpp"
 #include "platform/tween.hpp"
 
 namespace engine {
+
+namespace {
+
+// A scene name in quotes with the scene files' escapes: a newline in it keeps a line whole.
+std::string quoted_name(std::string_view name) {
+  std::string out;
+  field_io::write(out, std::string(name));
+  return out;
+}
+
+}  // namespace
 
 std::vector<GameObject*> Scene::roots() const {
   std::vector<GameObject*> out;
@@ -25,10 +37,14 @@ Engine::Engine(EngineConfig config, std::unique_ptr<Prefs> prefs)
       physics_(std::make_unique<Physics>(*this)),
       tweens_(std::make_unique<Tweens>(*this)),
       services_(std::make_unique<Services>()),
+      materials_(std::make_unique<MaterialLibrary>()),
       persistent_(std::make_unique<Scene>()),
       active_(std::make_unique<Scene>()) {
   time_.fixed_delta_time = config.fixed_delta_time;
   current_ = this;
+  services_->ads.set_dispatcher([this](std::string_view, const std::function<void()>& call) {
+    guard(nullptr, "ads callback", call);
+  });
   persistent_->info_.name = "DontDestroyOnLoad";
   active_->info_.name = "Untitled";
 }
@@ -439,6 +455,12 @@ void Engine::call_operation(GameObject& target, std::string_view op, std::string
   }
 }
 
+bool Engine::is_live(const Component* component, std::uint64_t order) const {
+  // Only the address is compared until it is found among the live components.
+  auto it = std::find(components_.begin(), components_.end(), component);
+  return it != components_.end() && !(*it)->destroyed_ && (*it)->order_ == order;
+}
+
 // ---- delayed calls and routines ------------------------------------------------------------
 
 void Engine::invoke(Component& component, const Operation& op, float seconds) {
@@ -625,6 +647,9 @@ void Engine::step(float unscaled_dt) {
   run_updates();
   run_delayed();
   run_routines();
+  // The ads SDK runs in real time (its loads and videos go on while the game is frozen).
+  services_->ads.advance(static_cast<double>(dt));
+  services_->ads.deliver();
   tweens_->step(time_.delta_time);
   flush_destroyed();
   prefs_->save_if_dirty();
@@ -644,13 +669,14 @@ void Engine::step(float unscaled_dt) {
       perform_load(copy, index);
     } else {
       log_.error("scene: no scene " + (pending_name_.empty() ? std::to_string(pending_index_)
-                                                             : "\"" + pending_name_ + "\"") +
+                                                             : quoted_name(pending_name_)) +
                  " in the build list");
     }
   }
 }
 
 // ---- scenes --------------------------------------------------------------------------------
+
 
 const SceneBuildEntry* Engine::entry_by_name(std::string_view name, int& index) const {
   for (std::size_t i = 0; i < build_list_.size(); ++i) {
@@ -687,7 +713,7 @@ bool Engine::load_scene_now(std::string_view name) {
   int index = -1;
   const SceneBuildEntry* entry = entry_by_name(name, index);
   if (!entry) {
-    log_.error("scene: no scene \"" + std::string(name) + "\" in the build list");
+    log_.error("scene: no scene " + quoted_name(name) + " in the build list");
     return false;
   }
   SceneBuildEntry copy = *entry;
@@ -725,7 +751,7 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   std::string error;
   auto build = preparer_(entry, error);
   if (!build) {
-    log_.error("scene: refused \"" + entry.name + "\": " + error);
+    log_.error("scene: refused " + quoted_name(entry.name) + ": " + error);
     return false;
   }
   unload_scene(*active_);
@@ -739,7 +765,7 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   try {
     build(*this);
   } catch (const std::exception& e) {
-    log_.error("scene: building \"" + entry.name + "\" failed: " + e.what());
+    log_.error("scene: building " + quoted_name(entry.name) + " failed: " + e.what());
   }
   end_scene_build();
   SceneInfo info = active_->info_;

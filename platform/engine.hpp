@@ -7,7 +7,7 @@
 //   2. start() of newly enabled components
 //   3. fixed-step physics: fixed_update(), bodies move, trigger and collision events
 //   4. update() of every enabled component on an active object, in creation order
-//   5. delayed calls, then routines
+//   5. delayed calls, then routines, then the ads SDK (real time) and its queued callbacks
 //   6. tweens and their completion callbacks
 //   7. end-of-frame destruction, the preferences save, then a requested scene load
 
@@ -34,6 +34,7 @@ namespace engine {
 class Physics;
 class Tweens;
 class Services;
+class MaterialLibrary;
 class ComponentRegistry;
 
 struct Time {
@@ -107,6 +108,8 @@ class Engine {
   Tweens& tweens() { return *tweens_; }
   /// The device-side stand-ins (network, vibration, links, screen...).
   Services& services() { return *services_; }
+  /// The project's shared materials (Renderer::shared_material).
+  MaterialLibrary& materials() { return *materials_; }
   /// Changes whenever an object is shown, hidden or re-parented, or a component is added,
   /// enabled, disabled or destroyed; lets services keep what depends only on those.
   std::uint64_t hierarchy_version() const { return hierarchy_version_; }
@@ -131,6 +134,9 @@ class Engine {
   void destroy_immediate(GameObject& object);
   /// Removes one component at the end of the frame.
   void destroy(Component& component);
+  /// True while the component made `order`-th (Component::creation_order) at `component` is
+  /// alive and not destroyed; safe to ask about a pointer whose memory has gone.
+  bool is_live(const Component* component, std::uint64_t order) const;
   /// Moves a root object (with its children) to the scene that survives scene loads.
   void dont_destroy_on_load(GameObject& object);
 
@@ -240,6 +246,7 @@ class Engine {
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Tweens> tweens_;
   std::unique_ptr<Services> services_;
+  std::unique_ptr<MaterialLibrary> materials_;
 
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<Scene> active_;

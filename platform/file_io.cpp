@@ -1,10 +1,12 @@
 #include "platform/file_io.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -103,7 +105,11 @@ PosixFileSystem& PosixFileSystem::instance() {
 IoStatus PosixFileSystem::read_file(const std::string& path, std::string& out,
                                     std::size_t max_bytes) {
   out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: opening a FIFO for reading would block until a writer came.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return IoStatus::failure(errno, "opening " + path);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -114,6 +120,14 @@ IoStatus PosixFileSystem::read_file(const std::string& path, std::string& out,
   if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     return IoStatus::failure(EISDIR, "reading " + path);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return IoStatus::failure(EINVAL, "reading " + path, "not a regular file");
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return IoStatus::failure(EFBIG, "reading " + path);
   }
   char buffer[16384];
   for (;;) {
@@ -142,7 +156,8 @@ IoStatus PosixFileSystem::open_for_write(const std::string& path,
   out.reset();
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name someone planted (a link above all) is refused, never written through.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return IoStatus::failure(errno, "creating " + path);
   out = std::make_unique<PosixWritableFile>(fd, path);
@@ -204,6 +219,63 @@ IoStatus PosixFileSystem::remove(const std::string& path) {
   return IoStatus::success();
 }
 
+namespace {
+
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::close(fd_); }
+  PosixFileLock(const PosixFileLock&) = delete;
+  PosixFileLock& operator=(const PosixFileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+IoStatus PosixFileSystem::lock(const std::string& path, std::unique_ptr<FileLock>& out) {
+  out.reset();
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return IoStatus::failure(errno, "locking " + path);
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    int err = errno == EAGAIN ? EWOULDBLOCK : errno;
+    ::close(fd);
+    return IoStatus::failure(err, "locking " + path);
+  }
+  out = std::make_unique<PosixFileLock>(fd);
+  return IoStatus::success();
+}
+
+std::string PosixFileSystem::resolve_links(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+    if (ec) return at;
+    if (target.is_relative()) target = std::filesystem::path(parent_directory(at)) / target;
+    at = target.lexically_normal().string();
+  }
+  return at;  // a loop of links: writing there fails with a clear error
+}
+
+IoStatus read_text_file(const std::string& path, std::string& out) {
+  IoStatus s = PosixFileSystem::instance().read_file(path, out, kMaxTextFileBytes);
+  if (s.code == EFBIG) {
+    s.message = path + " is larger than " + std::to_string(kMaxTextFileBytes) + " bytes";
+  }
+  return s;
+}
+
 std::string parent_directory(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -219,7 +291,8 @@ IoStatus write_file_atomically(FileSystem& files, const std::string& path,
   std::unique_ptr<WritableFile> file;
   if (IoStatus s = files.open_for_write(temp_path, file); !s.ok() || !file) {
     if (s.ok()) s = IoStatus::failure(EIO, "creating " + temp_path);
-    files.remove(temp_path);  // a failed open may still have created it
+    // A failed open may still have created it, unless the name was taken: then it is not ours.
+    if (s.code != EEXIST) files.remove(temp_path);
     return s;
   }
 

@@ -24,6 +24,12 @@ struct IoStatus {
   static IoStatus failure(int code, std::string_view what, std::string_view why);
 };
 
+/// An advisory lock held on a file; released when destroyed (or when the process ends).
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 /// A file open for writing; closes itself (ignoring errors) when destroyed unclosed.
 class WritableFile {
  public:
@@ -39,9 +45,12 @@ class WritableFile {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  /// Reads the whole file into `out`; ENOENT when absent, EFBIG when over `max_bytes`.
+  /// Reads the whole file into `out`; ENOENT when absent, EFBIG when over `max_bytes`. Only
+  /// a regular file is read (a folder is EISDIR, a FIFO or device EINVAL), and opening never
+  /// waits (a FIFO without a writer does not hang the game).
   virtual IoStatus read_file(const std::string& path, std::string& out, std::size_t max_bytes) = 0;
-  /// Creates or truncates `path` for writing; `out` is null on failure.
+  /// Creates `path` for writing; EEXIST when something is there already (a file, or a link,
+  /// which is never followed). `out` is null on failure.
   virtual IoStatus open_for_write(const std::string& path, std::unique_ptr<WritableFile>& out) = 0;
   /// Renames `from` to `to`, atomically replacing any file at `to`.
   virtual IoStatus rename_replace(const std::string& from, const std::string& to) = 0;
@@ -55,6 +64,15 @@ class FileSystem {
   virtual bool exists(const std::string& path) = 0;
   /// Removes the file at `path`.
   virtual IoStatus remove(const std::string& path) = 0;
+  /// Takes an exclusive advisory lock on the file `path` (created when absent) without
+  /// waiting: EWOULDBLOCK when another holder has it. The default locks nothing.
+  virtual IoStatus lock(const std::string& /*path*/, std::unique_ptr<FileLock>& out) {
+    out.reset();
+    return IoStatus::success();
+  }
+  /// The file `path` names once symbolic links are followed (the path itself when it is no
+  /// link); a link whose target is missing gives the target's path. The default follows none.
+  virtual std::string resolve_links(const std::string& path) { return path; }
 };
 
 /// The real disk through POSIX calls.
@@ -71,7 +89,17 @@ class PosixFileSystem : public FileSystem {
   IoStatus create_directories(const std::string& dir) override;
   bool exists(const std::string& path) override;
   IoStatus remove(const std::string& path) override;
+  IoStatus lock(const std::string& path, std::unique_ptr<FileLock>& out) override;
+  std::string resolve_links(const std::string& path) override;
 };
+
+/// The one size cap of the text files the game reads (scenes, the build list, scenarios,
+/// recorded keys).
+inline constexpr std::size_t kMaxTextFileBytes = 16u * 1024u * 1024u;
+
+/// Reads the text file at `path` from disk, within kMaxTextFileBytes; the message of a
+/// failure names the path and the cause ("... is larger than 16777216 bytes" for EFBIG).
+IoStatus read_text_file(const std::string& path, std::string& out);
 
 /// The folder holding `path` ("." when it names none); the string is a copy.
 std::string parent_directory(const std::string& path);
@@ -79,7 +107,8 @@ std::string parent_directory(const std::string& path);
 /// Replaces `path` with `data` so that a crash leaves either the old or the new file whole:
 /// writes `temp_path` (same folder), fsyncs it, renames it over `path`, fsyncs the folder.
 /// Creates missing folders. On failure before the rename, `path` is untouched and the temp
-/// file is removed; the message names the step that failed.
+/// file is removed, unless the failure is EEXIST at its creation (the name is someone
+/// else's: pick another); the message names the step that failed.
 IoStatus write_file_atomically(FileSystem& files, const std::string& path,
                                const std::string& temp_path, std::string_view data);
 

@@ -260,10 +260,10 @@ void Physics::sort_for_sweep(int axis) {
   bounds_.swap(sorted_);  // the bounds stay in sweep order until the next refresh
 }
 
-void Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
+bool Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   out.clear();
   const std::size_t n = bounds_.size();
-  if (n < 2) return;
+  if (n < 2) return true;
   // Sweep along the axis where the centres spread most, so a long road on z works as well
   // as a wide field on x.
   float sum[3] = {0, 0, 0}, sum2[3] = {0, 0, 0};
@@ -299,10 +299,12 @@ void Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
       const Bounds& b = data[j];
       if (std::max(lo1, b.min[o1]) <= std::min(hi1, b.max[o1]) &&
           std::max(lo2, b.min[o2]) <= std::min(hi2, b.max[o2]) && two_d == b.two_d) {
+        if (out.size() == kMaxPairs) return false;
         out.emplace_back(slot, b.slot);
       }
     }
   }
+  return true;
 }
 
 void Physics::broad_phase_pairs(std::vector<ColliderPair>& out) {
@@ -479,7 +481,12 @@ void Physics::find_pairs() {
   events_.reserve(2 * room);
   candidates_.reserve(std::max(room, candidates_.capacity()));
   refresh_bounds();
-  sweep(candidates_);
+  const bool bounded = !sweep(candidates_);
+  if (bounded && !over_bound_) {
+    engine_.log().error("physics: more than " + std::to_string(kMaxPairs) +
+                        " overlapping collider pairs; the pairs past that raise no events");
+  }
+  over_bound_ = bounded;  // said again only after a step under the bound
   pairs_.clear();
   for (auto [sa, sb] : candidates_) {
     if (proxies_[sa].id > proxies_[sb].id) std::swap(sa, sb);

@@ -71,6 +71,12 @@ struct ColliderPair {
 
 class Physics {
  public:
+  /// At most this many overlapping collider pairs are kept in a step; a scene that piles
+  /// more colliders on one another gets one error line (not again until a step is under the
+  /// bound) and the pairs past the bound raise no events, instead of taking all memory and
+  /// time.
+  static constexpr std::size_t kMaxPairs = 65536;
+
   /// Lives as long as `engine`, which owns it.
   explicit Physics(Engine& engine);
   Physics(const Physics&) = delete;
@@ -174,13 +180,15 @@ class Physics {
   WorldShape shape_of(const Proxy& p) const;
   void integrate(float dt);
   void sort_for_sweep(int axis);
-  void sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out);
+  /// False when it stopped at kMaxPairs.
+  bool sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out);
   void find_pairs();
   void push_out();
   void deliver_side(const Event& e, bool side_a);
   static bool overlap(const WorldShape& a, const WorldShape& b, Contact& out);
 
   Engine& engine_;
+  bool over_bound_ = false;  // the last step stopped at kMaxPairs
   Vec3 gravity_{0, -9.81f, 0};
   std::vector<Proxy> proxies_;
   std::vector<std::uint32_t> free_slots_;

@@ -15,11 +15,14 @@
 //
 // The length and the checksum catch truncation, zeroed or flipped bytes and trailing junk.
 // A file that fails any check is moved aside to "<path>.corrupt-<n>" and the store starts
-// empty. Saves go to "<path>.tmp" and are renamed over the file once synced.
+// empty. Saves go to "<path>.tmp-<pid>-<n>" and are renamed over the file once synced.
 
 #include "platform/prefs.hpp"
 
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -119,7 +122,22 @@ Prefs::Prefs(MemoryOnly, ErrorSink errors) : errors_(std::move(errors)) {}
 
 Prefs::Prefs(std::string path, ErrorSink errors, FileSystem& files)
     : path_(std::move(path)), errors_(std::move(errors)), files_(&files) {
-  if (!path_.empty()) load();
+  if (path_.empty()) return;
+  take_lock();
+  load();
+}
+
+bool Prefs::take_lock() {
+  if (lock_) return true;
+  if (in_use_elsewhere_) return false;
+  IoStatus s = files_->lock(path_ + ".lock", lock_);
+  if (s.code == EWOULDBLOCK) {
+    in_use_elsewhere_ = true;
+    report("prefs: " + path_ + " is in use by another copy of the game; this one plays on with " +
+           "what it read and saves nothing");
+    return false;
+  }
+  return true;  // no lock to be had here (a missing folder, a file system without locks)
 }
 
 std::int32_t Prefs::get_int(std::string_view key, std::int32_t fallback) const {
@@ -209,6 +227,13 @@ bool Prefs::save() {
     return false;
   };
 
+  // Both were reported once already; the values stay in memory, still unsaved.
+  if (unreadable_path_ || in_use_elsewhere_) return false;
+  if (!lock_) {
+    files_->create_directories(parent_directory(path_));
+    if (!take_lock()) return false;
+  }
+
   if (blocked_by_corrupt_file_) {
     std::string aside;
     IoStatus s = move_to_free_aside_name(aside);
@@ -254,7 +279,16 @@ bool Prefs::save() {
   bytes.replace(16, 4, body_length);
   put_u32(bytes, crc32(bytes));
 
-  IoStatus s = write_file_atomically(*files_, path_, path_ + ".tmp", bytes);
+  // A link is written through: its target gets the new file, the link stays.
+  const std::string target = files_->resolve_links(path_);
+  static std::atomic<unsigned> temp_count{0};
+  IoStatus s;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = target + ".tmp-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(++temp_count);
+    s = write_file_atomically(*files_, target, temp, bytes);
+    if (s.code != EEXIST) break;  // EEXIST: the name is taken (planted or left over); next one
+  }
   if (!s.ok()) return fail(s.message);
   dirty_ = false;
   failed_saves_ = 0;
@@ -344,18 +378,20 @@ std::optional<std::string> decode(std::string_view bytes, Put&& put) {
 }  // namespace
 
 void Prefs::load() {
-  // A crash mid-save can leave the temp file; the next save would truncate it anyway.
-  const std::string temp = path_ + ".tmp";
-  if (files_->exists(temp)) files_->remove(temp);
-
   std::string bytes;
   IoStatus read = files_->read_file(path_, bytes, max_file_bytes);
   if (read.code == ENOENT) return;  // first run
 
   std::optional<std::string> why;
+  if (!read.ok() && read.code != EFBIG) {
+    // Not a file that failed its checks: nothing to move aside, and nothing to write over.
+    unreadable_path_ = true;
+    report("prefs: cannot read " + path_ + " (" + read.message + "); playing on with defaults " +
+           "and saving nothing there");
+    return;
+  }
   if (!read.ok()) {
-    why = read.code == EFBIG ? "the file is larger than " + std::to_string(max_file_bytes) + " bytes"
-                             : read.message;
+    why = "the file is larger than " + std::to_string(max_file_bytes) + " bytes";
   } else {
     why = decode(bytes, [this](const std::string& key, auto&& v) -> bool {
       using V = std::decay_t<decltype(v)>;

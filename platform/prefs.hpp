@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,15 @@ class Prefs {
   struct MemoryOnly {};
 
   /// Biggest file load() accepts, in bytes; anything larger is treated as corrupt.
+  ///
+  /// Only a file that was read and failed its checks counts as corrupt: it is moved aside and
+  /// the store starts empty. A path that cannot be read (a folder, a FIFO or device, no
+  /// permission, a file as one of its folders) is left as it is, reported in one line, and
+  /// the store plays on in memory without ever saving there. Two copies of the game on one
+  /// file: the first takes an advisory lock on "<path>.lock"; the second reads the store but
+  /// says so in one line and saves nothing. Saves write a temporary file of a unique name
+  /// ("<path>.tmp-<pid>-<n>", created exclusively, never through a link) and remove only their
+  /// own; a path that is a link is written through to its target.
   static constexpr std::size_t max_file_bytes = 64u * 1024u * 1024u;
 
   /// A store with no file (tests, scenarios); save() always succeeds and writes nothing.
@@ -87,6 +97,9 @@ class Prefs {
   using Value = std::variant<std::int32_t, FloatBits, std::string>;
 
   void load();
+  /// Holds the lock, or learns that another copy does (then false); true when locking is
+  /// not possible here at all (the save goes ahead unguarded).
+  bool take_lock();
   IoStatus move_to_free_aside_name(std::string& aside);
   void put(std::string_view key, Value value);
   void report(std::string_view line) const;
@@ -98,6 +111,11 @@ class Prefs {
   bool dirty_ = false;
   // An unreadable file that could not be moved aside must not be overwritten.
   bool blocked_by_corrupt_file_ = false;
+  // The path could not be read (not a regular file, no permission...): never written.
+  bool unreadable_path_ = false;
+  // Another copy of the game holds the lock: this one saves nothing.
+  bool in_use_elsewhere_ = false;
+  std::unique_ptr<FileLock> lock_;
   int failed_saves_ = 0;
   int frames_until_retry_ = 0;
 };

@@ -9,10 +9,13 @@
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/object_switch.hpp"
+#include "platform/particles.hpp"
 #include "platform/input_field.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene_file.hpp"
+#include "platform/scene_loader.hpp"
 #include "platform/target_markers.hpp"
 #include "platform/text_label.hpp"
 #include "platform/ui_controls.hpp"
@@ -172,6 +175,13 @@ bool read(const SceneValue& v, ReferenceResolver&, Vec3& out, std::string& error
 bool read(const SceneValue& v, ReferenceResolver&, Color& out, std::string& error) {
   float f[4] = {1, 1, 1, 1};
   if (!numbers(v, f, 3, 4, "(r, g, b) or (r, g, b, a)", error)) return false;
+  for (std::size_t i = 0; i < v.items.size(); ++i) {
+    if (!(f[i] >= 0 && f[i] <= 1)) {
+      error = "in (r, g, b) or (r, g, b, a), value " + std::to_string(i + 1) + ": " +
+              v.items[i].text + " is outside 0 to 1";
+      return false;
+    }
+  }
   out = {f[0], f[1], f[2], f[3]};
   return true;
 }
@@ -516,35 +526,13 @@ void describe_text_label(Fields<TextLabel>& f) {
   f.field("text", &TextLabel::text).field("color", &TextLabel::color).field("size", &TextLabel::size);
 }
 
-// A material is written as its colour "(r, g, b[, a])", or as "((r, g, b[, a]), (x, y))"
-// with a texture offset.
-bool read_material(const SceneValue& v, ReferenceResolver& refs, Material& out, std::string& error) {
-  const bool with_offset = v.kind == SceneValue::Kind::Tuple && v.items.size() == 2 &&
-                           v.items[0].kind == SceneValue::Kind::Tuple;
-  if (!with_offset) return field_io::read(v, refs, out.color, error);
-  return field_io::read(v.items[0], refs, out.color, error) &&
-         field_io::read(v.items[1], refs, out.texture_offset, error);
-}
-
-void write_material(std::string& out, const Material& m) {
-  if (m.texture_offset == Vec2{}) {
-    field_io::write(out, m.color);
-    return;
-  }
-  out += '(';
-  field_io::write(out, m.color);
-  out += ", ";
-  field_io::write(out, m.texture_offset);
-  out += ')';
-}
-
 bool read_materials(const SceneValue& v, ReferenceResolver& refs, std::vector<Material>& out,
                     std::string& error) {
   if (!field_io::expect_list(v, error)) return false;
   out.clear();
   for (std::size_t i = 0; i < v.items.size(); ++i) {
     Material m;
-    if (!read_material(v.items[i], refs, m, error)) {
+    if (!field_io::read(v.items[i], refs, m, error)) {
       error = "item " + std::to_string(i + 1) + ": " + error;
       return false;
     }
@@ -557,7 +545,7 @@ void write_materials(std::string& out, const std::vector<Material>& list) {
   out += '[';
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i) out += ", ";
-    write_material(out, list[i]);
+    field_io::write(out, list[i]);
   }
   out += ']';
 }
@@ -565,16 +553,18 @@ void write_materials(std::string& out, const std::vector<Material>& list) {
 void describe_renderer(Fields<Renderer>& f) {
   f.enumeration("shape", &Renderer::shape,
                 {{"Box", Shape::Box}, {"Sphere", Shape::Sphere}, {"Quad", Shape::Quad},
-                 {"Route", Shape::Route}, {"Arrow", Shape::Arrow}})
+                 {"Route", Shape::Route}, {"Arrow", Shape::Arrow}, {"Stripes", Shape::Stripes}})
       .custom("materials", &Renderer::materials, &read_materials, &write_materials)
-      .field("sorting_order", &Renderer::sorting_order);
+      .field("sorting_order", &Renderer::sorting_order)
+      .field("shared_material", &Renderer::shared_material);
 }
 
 void describe_camera(Fields<Camera>& f) {
   f.field("orthographic", &Camera::orthographic)
       .field("depth", &Camera::depth)
       .field("view_size", &Camera::view_size)
-      .field("overlay", &Camera::overlay);
+      .field("overlay", &Camera::overlay)
+      .field("field_of_view", &Camera::field_of_view);
 }
 
 void describe_sprite(Fields<Sprite>& f) {
@@ -712,13 +702,46 @@ void describe_slider(Fields<Slider>& f) {
       .field("on_value_changed", &Slider::on_value_changed);
 }
 
-}  // namespace
+void describe_particle_system(Fields<ParticleSystem>& f) {
+  f.field("play_on_awake", &ParticleSystem::play_on_awake)
+      .field("loop", &ParticleSystem::loop)
+      .field("duration", &ParticleSystem::duration)
+      .field("color", &ParticleSystem::color)
+      .field("radius", &ParticleSystem::radius)
+      .field("sorting_order", &ParticleSystem::sorting_order);
+}
+
+void describe_scene_loader(Fields<SceneLoader>& f) { f.field("scene", &SceneLoader::scene); }
 
 void describe_input_field(Fields<InputField>& f) {
   f.field("text", &InputField::text)
       .field("textComponent", &InputField::textComponent)
       .field("placeholder", &InputField::placeholder)
       .field("characterLimit", &InputField::characterLimit);
+}
+
+}  // namespace
+
+// A material is written as its colour "(r, g, b[, a])", or as "((r, g, b[, a]), (x, y))"
+// with a texture offset.
+bool field_io::read(const SceneValue& v, ReferenceResolver& refs, Material& out, std::string& error) {
+  const bool with_offset = v.kind == SceneValue::Kind::Tuple && v.items.size() == 2 &&
+                           v.items[0].kind == SceneValue::Kind::Tuple;
+  if (!with_offset) return field_io::read(v, refs, out.color, error);
+  return field_io::read(v.items[0], refs, out.color, error) &&
+         field_io::read(v.items[1], refs, out.texture_offset, error);
+}
+
+void field_io::write(std::string& out, const Material& m) {
+  if (m.texture_offset == Vec2{}) {
+    field_io::write(out, m.color);
+    return;
+  }
+  out += '(';
+  field_io::write(out, m.color);
+  out += ", ";
+  field_io::write(out, m.texture_offset);
+  out += ')';
 }
 
 void register_platform_components(ComponentRegistry& registry) {
@@ -741,6 +764,9 @@ void register_platform_components(ComponentRegistry& registry) {
   registry.add<AudioMixer>("AudioMixer", &describe_audio_mixer);
   registry.add<Toggle>("Toggle", &describe_toggle);
   registry.add<Slider>("Slider", &describe_slider);
+  registry.add<ParticleSystem>("ParticleSystem", &describe_particle_system);
+  registry.add<SceneLoader>("SceneLoader", &describe_scene_loader);
+  registry.add<ObjectSwitch>("ObjectSwitch");
   registry.add<InputField>("InputField", &describe_input_field);
 }
 

@@ -27,6 +27,8 @@
 
 namespace engine {
 
+struct Material;
+
 /// One value as written in a scene file: a number, true/false, text (quoted or a bare
 /// word), null, a tuple `( ... )` or a list `[ ... ]`.
 struct SceneValue {
@@ -107,6 +109,8 @@ bool read(const SceneValue& v, ReferenceResolver& refs, Quat& out, std::string& 
 bool read(const SceneValue& v, ReferenceResolver& refs, GameObject*& out, std::string& error);
 /// An operation name (on the button's target), or (object, operation).
 bool read(const SceneValue& v, ReferenceResolver& refs, Binding& out, std::string& error);
+/// A material: its colour "(r, g, b[, a])", or "((r, g, b[, a]), (x, y))" with a texture offset.
+bool read(const SceneValue& v, ReferenceResolver& refs, Material& out, std::string& error);
 bool read_component(const SceneValue& v, ReferenceResolver& refs, const ComponentType& type,
                     Component*& out, std::string& error);
 /// Checks that `v` is a list; the error names what was written instead.
@@ -169,6 +173,7 @@ void write(std::string& out, Color v);
 void write(std::string& out, Quat v);
 void write(std::string& out, const GameObject* v);
 void write(std::string& out, const Binding& v);
+void write(std::string& out, const Material& v);
 
 template <class C>
   requires std::is_base_of_v<Component, C>
@@ -535,8 +540,8 @@ class ComponentRegistry {
 
 /// Registers the engine's own components: Button, TextLabel, Rigidbody, BoxCollider,
 /// SphereCollider, BoxCollider2D, Renderer, Camera, Sprite, Animation, VehicleController,
-/// ChaseCamera, PathFollower, Joystick, TargetMarkers, AudioSource, AudioMixer, Toggle and
-/// Slider.
+/// ChaseCamera, PathFollower, Joystick, TargetMarkers, AudioSource, AudioMixer, Toggle,
+/// Slider, ParticleSystem, SceneLoader and ObjectSwitch.
 void register_platform_components(ComponentRegistry& registry);
 
 }  // namespace engine

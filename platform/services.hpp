@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads.hpp"
 #include "platform/analytics.hpp"
 #include "platform/audio.hpp"
 
@@ -35,6 +36,8 @@ class Services {
   int screen_height = 720;
   bool multi_touch = true;
   int sleep_timeout = -2;  // system setting until the game changes it
+  /// Whether the pointer's cursor shows; the windowed player follows it.
+  bool cursor_visible = true;
   static constexpr int kNeverSleep = -1;
   /// The device's back key (escape) is held down this frame; the player or a scenario sets it.
   bool back_key = false;
@@ -51,6 +54,8 @@ class Services {
   void quit() { quit_requested = true; }
 
   Analytics analytics;
+  /// The mobile ads SDK; the frame loop runs it and hands out its callbacks.
+  ads::AdsSdk ads{[this] { return network_reachable(); }};
   std::vector<std::string> opened_links;
   int vibrations = 0;
   bool quit_requested = false;

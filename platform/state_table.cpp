@@ -1,6 +1,7 @@
 #include "platform/state_table.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/game_object.hpp"
@@ -22,9 +23,11 @@ std::string StateTable::format(const StateRef& ref) {
   return std::visit(Visitor{}, ref);
 }
 
-bool StateTable::parse_into(const StateRef& ref, std::string_view text) {
+bool StateTable::parse_into(const StateRef& ref, std::string_view text, const StateRange* range) {
   struct Visitor {
     std::string_view t;
+    const StateRange* range;
+    bool within(double v) const { return !range || (v >= range->min && v <= range->max); }
     bool operator()(bool* b) const {
       if (t == "true" || t == "1") return *b = true, true;
       if (t == "false" || t == "0") return *b = false, true;
@@ -33,14 +36,17 @@ bool StateTable::parse_into(const StateRef& ref, std::string_view text) {
     bool operator()(int* i) const {
       int v = 0;
       auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-      if (ec != std::errc{} || p != t.data() + t.size()) return false;
+      if (ec != std::errc{} || p != t.data() + t.size() || !within(v)) return false;
       *i = v;
       return true;
     }
     bool operator()(float* f) const {
       float v = 0;
       auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-      if (ec != std::errc{} || p != t.data() + t.size()) return false;
+      if (ec != std::errc{} || p != t.data() + t.size() || !std::isfinite(v) ||
+          !within(static_cast<double>(v))) {
+        return false;
+      }
       *f = v;
       return true;
     }
@@ -50,7 +56,7 @@ bool StateTable::parse_into(const StateRef& ref, std::string_view text) {
     }
     bool operator()(GameObject**) const { return false; }
   };
-  return std::visit(Visitor{text}, ref);
+  return std::visit(Visitor{text, range}, ref);
 }
 
 }  // namespace engine

@@ -1,7 +1,22 @@
 #include "app/core/game_components.hpp"
 
+#include "frontend/ArrowEffect.hpp"
 #include "frontend/BgSoundController.hpp"
+#include "frontend/BlinkEffect.hpp"
+#include "frontend/ButtonEffect.hpp"
+#include "frontend/DownArrowEffect.hpp"
+#include "frontend/LeftArrowEffect.hpp"
+#include "frontend/LoopRotate.hpp"
+#include "frontend/MaterialChanger.hpp"
+#include "frontend/MenuController.hpp"
+#include "frontend/Rotation.hpp"
+#include "frontend/ScaleBtnEffect.hpp"
+#include "frontend/ScrollScript.hpp"
+#include "frontend/StopRotation.hpp"
+#include "frontend/TyreRotation.hpp"
+#include "frontend/bgScrollling.hpp"
 #include "frontend/MainMenu.hpp"
+#include "frontend/RateUs.hpp"
 #include "frontend/LockInApps.hpp"
 #include "frontend/SelectionScene.hpp"
 #include "frontend/textfield.hpp"
@@ -10,6 +25,8 @@
 #include "gameplay/GameManager.hpp"
 #include "gameplay/TimeHandler.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
+#include "monetisation/AdsCallingScript.hpp"
+#include "frontend/ConcentAndPolicy.hpp"
 #include "monetisation/ReportEvents.hpp"
 #include "triggers/ArrowHandler.hpp"
 #include "triggers/CapsuleManController.hpp"
@@ -25,6 +42,10 @@
 #include "triggers/lives.hpp"
 #include "triggers/over.hpp"
 #include "triggers/reposition.hpp"
+#include "triggers/CollisionScript.hpp"
+#include "triggers/Drag.hpp"
+#include "triggers/move.hpp"
+#include "triggers/tagScrript.hpp"
 #include "platform/engine.hpp"
 #include "platform/registry.hpp"
 #include "platform/state_table.hpp"
@@ -41,6 +62,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<BgSoundController>("BgSoundController");
   registry.add<MainMenu>("MainMenu");
   registry.add<MobAdsNetwork>("MobAdsNetwork");
+  registry.add<AdsCallingScript>("AdsCallingScript");
+  registry.add<ConcentAndPolicy>("ConcentAndPolicy");
   registry.add<game1>("game1");
   registry.add<game2>("game2");
   registry.add<game3>("game3");
@@ -54,8 +77,29 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<lives>("lives");
   registry.add<SelectionScene>("SelectionScene");
   registry.add<LockInApps>("LockInApps");
+  // Load effect, truck runs, hint tags, the alternate menu, the crack mini-game.
+  registry.add<move>("move");
+  registry.add<tagScrript>("tagScrript");
+  registry.add<MenuController>("MenuController");
+  registry.add<Drag>("Drag");
+  registry.add<CollisionScript>("CollisionScript");
+  // Motion effects of menus and scenes.
+  registry.add<ArrowEffect>("ArrowEffect");
+  registry.add<BlinkEffect>("BlinkEffect");
+  registry.add<ButtonEffect>("ButtonEffect");
+  registry.add<DownArrowEffect>("DownArrowEffect");
+  registry.add<LeftArrowEffect>("LeftArrowEffect");
+  registry.add<LoopRotate>("LoopRotate");
+  registry.add<Rotation>("Rotation");
+  registry.add<ScaleBtnEffect>("ScaleBtnEffect");
+  registry.add<TyreRotation>("TyreRotation");
+  registry.add<StopRotation>("StopRotation");
+  registry.add<ScrollScript>("ScrollScript");
+  registry.add<bgScrollling>("bgScrollling");
+  registry.add<MaterialChanger>("MaterialChanger");
   registry.add<textfield>("textfield");
   registry.add<ReportEvents>("ReportEvents");
+  registry.add<RateUs>("RateUs");
 }
 
 void register_game_state(engine::StateTable& table) {
@@ -82,12 +126,12 @@ void register_game_state(engine::StateTable& table) {
   table.add("GameManager.time", &gm.time);
   table.add("GameManager.check", &gm.check);
   table.add("GameManager.i_AcceleratorValue", &gm.i_AcceleratorValue);
-  table.add("GameManager.i_CurrentLevel", &gm.i_CurrentLevel);
-  table.add("GameManager.i_GameMode", &gm.i_GameMode);
+  table.add("GameManager.i_CurrentLevel", &gm.i_CurrentLevel, {1, 10});
+  table.add("GameManager.i_GameMode", &gm.i_GameMode, {1, 2});
   table.add("GameManager.ARROW", &gm.ARROW);
   table.add("GameManager.f_Munites", &gm.f_Munites);
-  table.add("GameManager.f_Seconds", &gm.f_Seconds);
-  table.add("GameManager.f_Miliseconds", &gm.f_Miliseconds);
+  table.add("GameManager.f_Seconds", &gm.f_Seconds, {0, 59});
+  table.add("GameManager.f_Miliseconds", &gm.f_Miliseconds, {0, 100});
   table.add("GameManager.f_Second", &gm.f_Second);
   table.add("GameManager.health", &gm.health);
   table.add("GameManager.i", &gm.i);
@@ -163,9 +207,11 @@ void register_game_state(engine::StateTable& table) {
   table.add("game2.i", &game2::i);
   table.add("game3.i", &game3::i);
   table.add("gamewin.speed", &gamewin::speed);
+  table.add("gamewin.stop1", &gamewin::stop1);
   table.add("stoponcolider.crashed", &stoponcolider::crashed);
   table.add("stoponcolider.speedup", &stoponcolider::speedup);
   table.add("lives.live", &lives::live);
+  table.add("RateUs.RateUsCount", &RateUs::RateUsCount);
 }
 
 void connect_game_state(engine::Engine& engine) {

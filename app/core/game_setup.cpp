@@ -46,7 +46,7 @@ std::unique_ptr<engine::Engine> make_game(const GameOptions& options, std::strin
   auto route = std::make_shared<PrefsErrorRoute>();
   engine::Prefs::ErrorSink sink = [route](std::string_view line) {
     if (route->engine) {
-      route->engine->log().warning("prefs: " + std::string(line));
+      route->engine->log().warning(std::string(line));  // the store's lines name themselves
     } else {
       route->early.emplace_back(line);
     }
@@ -66,7 +66,7 @@ std::unique_ptr<engine::Engine> make_game(const GameOptions& options, std::strin
   auto game = std::make_unique<engine::Engine>(config, std::move(prefs));
   route->engine = game.get();
   if (no_home) game->log().warning("prefs: no HOME or XDG_DATA_HOME; progress is kept in memory only");
-  for (const std::string& line : route->early) game->log().warning("prefs: " + line);
+  for (const std::string& line : route->early) game->log().warning(line);
   route->early.clear();
 
   game->set_registry(registry);

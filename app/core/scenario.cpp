@@ -1,13 +1,12 @@
 #include "app/core/scenario.hpp"
 
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "app/core/game_components.hpp"
 #include "app/core/game_setup.hpp"
 #include "app/core/scenario_support.hpp"
 #include "gameplay/GameManager.hpp"
+#include "platform/file_io.hpp"
 #include "platform/prefs.hpp"
 
 // The runner's entry points and its tables. The commands, probes and checks live in files by
@@ -37,8 +36,10 @@ std::vector<Row> join(std::initializer_list<std::span<const Row>> groups) {
 const std::vector<Command>& all_commands() {
   static const std::vector<Command> rows = join<Command>({
       game_commands(),
+      ads_commands(),
       touch_commands(),
       frontend_commands(),
+      effects_commands(),
       kReporting,
   });
   return rows;
@@ -48,6 +49,8 @@ const std::vector<Probe>& all_probes() {
   static const std::vector<Probe> rows = join<Probe>({
       game_probes(),
       frontend_probes(),
+      ads_probes(),
+      effects_probes(),
   });
   return rows;
 }
@@ -125,6 +128,8 @@ ScenarioResult run_scenario(std::string_view text, std::string_view file,
   ScenarioResult result;
   Run run{std::string(file), out, options, nullptr, {}, options.frame_time, 0, 0, false};
 
+  // A byte-order mark from some editors, as scene files allow.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   // The whole file is checked before the game starts, so a typo at the end costs no run.
   bool malformed = false;
   std::vector<Line> lines = split_lines(text, run, malformed);
@@ -200,16 +205,15 @@ ScenarioResult run_scenario(std::string_view text, std::string_view file,
 ScenarioResult run_scenario_file(const std::string& path, const ScenarioOptions& options,
                                  std::ostream& out, std::string_view label) {
   std::string name = label.empty() ? path : std::string(label);
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    out << name << ": cannot read the scenario file\n";
+  std::string text;
+  // The one reader and size cap of the game's text files: no FIFO waits, no endless device.
+  if (engine::IoStatus s = engine::read_text_file(path, text); !s.ok()) {
+    out << name << ": cannot read the scenario file (" << s.message << ")\n";
     ScenarioResult r;
     r.status = ScenarioStatus::Malformed;
     return r;
   }
-  return run_scenario(text.str(), name, options, out);
+  return run_scenario(text, name, options, out);
 }
 
 std::vector<ScenarioCommandInfo> scenario_commands() {

@@ -62,7 +62,7 @@ void cmd_frame(Step& s) {
 void cmd_wait(Step& s) {
   double seconds = s.number("seconds");
   s.end();
-  if (seconds < 0 || seconds > kMaxSeconds) s.malformed("wait: seconds must be 0 or more");
+  if (seconds < 0 || seconds > kMaxSeconds) s.malformed("wait: seconds must be 0 to 1000000");
   if (s.checking()) return;
   long long n = frames_for(seconds, s.run().frame_time);
   for (long long k = 0; k < n; ++k) advance_frame(s.run());
@@ -111,7 +111,7 @@ void cmd_move(Step& s) {
   Vec3 to = s.vec3("a position (x, y, z)");
   double seconds = s.number("seconds");
   s.end();
-  if (seconds < 0 || seconds > kMaxSeconds) s.malformed("move: seconds must be 0 or more");
+  if (seconds < 0 || seconds > kMaxSeconds) s.malformed("move: seconds must be 0 to 1000000");
   if (s.checking()) return;
   GameObject* o = &require_any(s, name);
   const std::uint64_t id = o->id();
@@ -143,8 +143,11 @@ void cmd_set(Step& s) {
   s.end();
   if (s.checking()) return;
   const engine::StateRef& ref = require_state(s, name);
-  if (!engine::StateTable::parse_into(ref, value)) {
-    s.fail(name + " takes " + std::string(state_type(ref)) + ", not " + quoted(value));
+  const engine::StateRange* range = s.run().state.range(name);
+  if (!engine::StateTable::parse_into(ref, value, range)) {
+    std::string takes(state_type(ref));
+    if (range) takes += " from " + format_number(range->min) + " to " + format_number(range->max);
+    s.fail(name + " takes " + takes + ", not " + quoted(value));
   }
 }
 

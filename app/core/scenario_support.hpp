@@ -201,6 +201,11 @@ class Step {
     return {static_cast<float>(t.numbers[0]), static_cast<float>(t.numbers[1]),
             static_cast<float>(t.numbers[2])};
   }
+  engine::Vec2 vec2(std::string_view what) {
+    const Token& t = next(what);
+    if (t.kind != Token::Kind::Vector || t.numbers.size() != 2) expected(what, &t);
+    return {static_cast<float>(t.numbers[0]), static_cast<float>(t.numbers[1])};
+  }
   /// One of the unquoted words `options`.
   std::string choice(std::string_view what, std::initializer_list<std::string_view> options) {
     const Token& t = next(what);
@@ -327,6 +332,10 @@ const std::vector<Check>& all_checks();
 std::span<const Command> game_commands();  // scenario_commands.cpp
 std::span<const Probe> game_probes();      // scenario_probes.cpp
 std::span<const Check> game_checks();      // scenario_assert.cpp
+std::span<const Command> ads_commands();   // scenario_ads.cpp
+std::span<const Probe> ads_probes();       // scenario_ads.cpp
+std::span<const Command> effects_commands();  // scenario_effects.cpp
+std::span<const Probe> effects_probes();      // scenario_effects.cpp
 std::span<const Command> touch_commands(); // scenario_touch.cpp
 std::span<const Check> log_line_checks();  // scenario_loglines.cpp
 std::span<const Command> frontend_commands();  // scenario_frontend.cpp

@@ -7,6 +7,7 @@
 #include "platform/button.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
+#include "platform/particles.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
@@ -98,6 +99,7 @@ struct Parts {
   engine::BoxCollider2D* box2d = nullptr;
   engine::TargetMarkers* markers = nullptr;
   engine::ChaseCamera* chase = nullptr;
+  engine::ParticleSystem* particles = nullptr;
 };
 
 template <class T>
@@ -114,12 +116,15 @@ Parts parts_of(const GameObject& o) {
     if (c->destroyed()) continue;
     take(c, p.renderer) || take(c, p.sprite) || take(c, p.label) || take(c, p.button) ||
         take(c, p.camera) || take(c, p.box) || take(c, p.sphere) || take(c, p.box2d) ||
-        take(c, p.markers) || take(c, p.chase);
+        take(c, p.markers) || take(c, p.chase) || take(c, p.particles);
   }
   return p;
 }
 
-bool drawable(const Parts& p) { return p.renderer || p.sprite || p.label || p.button; }
+bool drawable(const Parts& p) { return p.renderer || p.sprite || p.label || p.button || p.particles; }
+
+/// Particles show only while their system plays.
+bool particles_shown(const Parts& p) { return p.particles && p.particles->is_playing(); }
 
 /// The overlay camera whose 2D layer holds `o` (itself or the nearest parent with one).
 const GameObject* overlay_owner(const GameObject& o) {
@@ -140,7 +145,8 @@ bool on_body(const GameObject& o) {
 bool mesh_shown(const Parts& p) { return !p.renderer || p.renderer->enabled(); }
 
 Color first_material(const engine::Renderer& r) {
-  return r.materials.empty() ? Color{} : r.materials.front().color;
+  const engine::Material* m = r.shown_material();
+  return m ? m->color : Color{};
 }
 
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
@@ -229,6 +235,64 @@ void set_rect(DrawCommand& c, Rect r) {
   c.count = 4;
 }
 
+/// A cheap, repeatable pseudo-random number in [0, 1) from two integers.
+float hash01(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 27;
+  return static_cast<float>(h >> 40) / static_cast<float>(1ull << 24);
+}
+
+/// A playing particle system: specks that fly out from `centre` up to `reach` pixels and fade,
+/// each on its own repeating path, so the effect moves from frame to frame.
+void add_particles(DrawList& out, Layer layer, const GameObject& o, const engine::ParticleSystem& ps,
+                   Point centre, float reach) {
+  constexpr int kSpecks = 14;
+  const float t = ps.playing_time();
+  for (int i = 0; i < kSpecks; ++i) {
+    const auto k = static_cast<std::uint64_t>(i);
+    const float angle = hash01(o.id(), k) * 6.2831853f;
+    const float rate = 0.6f + hash01(o.id(), k + 100);
+    const float phase = t * rate + hash01(o.id(), k + 200);
+    const float life = phase - std::floor(phase);  // 0 at the centre, 1 at the edge
+    DrawCommand& c = out.add(DrawKind::Circle, layer, &o);
+    c.centre = {centre.x + std::cos(angle) * reach * life, centre.y - std::sin(angle) * reach * life};
+    c.radius = std::max(1.5f, reach * 0.09f * (1.2f - life));
+    c.fill = {ps.color.r, ps.color.g, ps.color.b, ps.color.a * (1 - life)};
+  }
+}
+
+/// A Stripes shape inside the convex quad `corners` (in winding order: top-left, top-right,
+/// bottom-right, bottom-left): bands across its width, shifted by the texture offset's x.
+void add_stripes(DrawList& out, Layer layer, const GameObject& o, const std::array<Point, 4>& corners,
+                 Color color, float offset) {
+  DrawCommand& base = out.add(DrawKind::Polygon, layer, &o);
+  base.points = corners;
+  base.count = 4;
+  base.fill = color;
+  constexpr int kBands = 8;  // dark bands across the texture's width (one texture repeat)
+  const float shift = offset - std::floor(offset);
+  auto lerp = [](Point a, Point b, float t) { return Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; };
+  for (int i = -1; i < kBands; ++i) {
+    float u0 = (static_cast<float>(i) - shift) / kBands;
+    float u1 = u0 + 0.5f / kBands;
+    u0 = std::clamp(u0, 0.0f, 1.0f);
+    u1 = std::clamp(u1, 0.0f, 1.0f);
+    if (u1 <= u0) continue;
+    DrawCommand& band = out.add(DrawKind::Polygon, layer, &o);
+    band.points = {lerp(corners[0], corners[1], u0), lerp(corners[0], corners[1], u1),
+                   lerp(corners[3], corners[2], u1), lerp(corners[3], corners[2], u0)};
+    band.count = 4;
+    band.fill = scaled(color, 0.88f);
+  }
+}
+
+float texture_offset_x(const engine::Renderer& r) {
+  const engine::Material* m = r.shown_material();
+  return m ? m->texture_offset.x : 0.0f;
+}
+
 void add_world_shape(DrawList& out, Layer layer,
                      const WorldView& v, const GameObject& o, const Parts& p) {
   const engine::Renderer& r = *p.renderer;
@@ -270,6 +334,12 @@ void add_world_shape(DrawList& out, Layer layer,
       set_quad(c, v, centre, ax, az, -1, 1, -1, 1);
       c.fill = color;
       c.outline = opaque(color);
+      return;
+    }
+    case engine::Shape::Stripes: {
+      DrawCommand probe{};
+      set_quad(probe, v, centre, ax, az, -1, 1, -1, 1);
+      add_stripes(out, layer, o, probe.points, color, texture_offset_x(r));
       return;
     }
     case engine::Shape::Quad: {
@@ -420,7 +490,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       const Parts p = parts_of(o);
       if (p.markers && !markers) markers = p.markers;
       if (!drawable(p)) continue;
-      const int order = p.sprite ? p.sprite->sorting_order : p.renderer ? p.renderer->sorting_order : 0;
+      const int order = p.sprite     ? p.sprite->sorting_order
+                        : p.renderer ? p.renderer->sorting_order
+                        : p.particles ? p.particles->sorting_order
+                                      : 0;
       if (const GameObject* owner = overlay_owner(o)) {
         for (std::size_t i = 0; i < overlays_used_; ++i) {
           OverlayLayer& layer = overlays_[i];
@@ -469,6 +542,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
         add_text(out, Layer::World, o, p.label->text, view.to_screen(o.position()), p.label->size * view.scale,
                  times(p.label->color, tint));
       }
+      if (particles_shown(p)) {
+        const float reach = p.particles->radius * std::max(std::fabs(s.x), std::fabs(s.z)) * view.scale;
+        add_particles(out, Layer::World, o, *p.particles, view.to_screen(o.position()), reach);
+      }
     }
     if (markers) add_markers(out, Layer::Markers, view, *markers);
   }
@@ -502,6 +579,21 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       const Point c{cx + local.x * ppu, cy - local.y * ppu};
       const float w = std::fabs(s.x) * ppu, h = std::fabs(s.y) * ppu;
       const Rect rect{c.x - w / 2, c.y - h / 2, w, h};
+      // An object turned against its camera shows its rect as the camera sees it: turned in
+      // the screen's plane, or narrowed when it turns out of it.
+      const engine::Quat turn =
+          layer.camera_object ? layer.camera_object->rotation().inverse() * o.rotation() : o.rotation();
+      const bool turned = std::fabs(turn.w) < 0.99999f;
+      auto shape_of = [&](float rw, float rh, DrawCommand& q) {
+        if (!turned) {
+          set_rect(q, Rect{c.x - rw / 2, c.y - rh / 2, rw, rh});
+          return;
+        }
+        const Vec3 ax = turn * Vec3::right() * (rw / 2), ay = turn * Vec3::up() * (rh / 2);
+        q.points = {Point{c.x - ax.x + ay.x, c.y + ax.y - ay.y}, Point{c.x + ax.x + ay.x, c.y - ax.y - ay.y},
+                    Point{c.x + ax.x - ay.x, c.y - ax.y + ay.y}, Point{c.x - ax.x - ay.x, c.y + ax.y + ay.y}};
+        q.count = 4;
+      };
 
       bool sprite_drawn = false;
       Color under{};
@@ -509,7 +601,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
         const float sw = w * p.sprite->size.x, sh = h * p.sprite->size.y;
         if (p.sprite->enabled() && mesh_shown(p) && sw > 0 && sh > 0) {
           DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
-          set_rect(q, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh});
+          shape_of(sw, sh, q);
           q.fill = p.sprite->color;
           q.outline = scaled(p.sprite->color, 0.55f);
           sprite_drawn = true;
@@ -517,15 +609,25 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
         }
       } else if (p.renderer && !p.label && p.renderer->enabled() && w > 0 && h > 0) {
         const Color color = first_material(*p.renderer);
-        DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
-        if (p.renderer->shape == engine::Shape::Sphere) {
-          q.kind = DrawKind::Circle;
-          q.centre = c;
-          q.radius = std::max(w, h) / 2;
+        if (p.renderer->shape == engine::Shape::Stripes) {
+          DrawCommand corners{};
+          shape_of(w, h, corners);
+          add_stripes(out, Layer::Overlay, o, corners.points, color, texture_offset_x(*p.renderer));
         } else {
-          set_rect(q, rect);
+          DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+          if (p.renderer->shape == engine::Shape::Sphere) {
+            q.kind = DrawKind::Circle;
+            q.centre = c;
+            q.radius = std::max(w, h) / 2;
+          } else {
+            shape_of(w, h, q);
+          }
+          q.fill = color;
         }
-        q.fill = color;
+      }
+      if (particles_shown(p)) {
+        const float reach = p.particles->radius * std::max(std::fabs(s.x), std::fabs(s.y)) * ppu;
+        add_particles(out, Layer::Overlay, o, *p.particles, c, reach);
       }
       if (p.label && p.label->enabled() && mesh_shown(p) && s.x != 0 && s.y != 0) {
         // A label's size is in layer units whatever the scale; a collapsed object hides it.

@@ -118,13 +118,26 @@ void Input::pointer_down(std::int64_t id, Point at, const DrawList& screen, bool
   const GameObject* hit = screen.pointer_target_at(at);
   if (!hit || !engine_) return;
   auto* object = const_cast<GameObject*>(hit);  // the draw list only reads the scene
-  grabs_.push_back({id, object});
+  grabs_.push_back({id, object, at, false});
   send(*object, engine::PointerPhase::Down, id, at);
 }
 
 void Input::pointer_move(std::int64_t id, Point at) {
-  for (const Grab& g : grabs_) {
-    if (g.id == id) send(*g.object, engine::PointerPhase::Drag, id, at);
+  // By index: a drag hook may end in a scene load that drops grabs.
+  for (std::size_t i = 0; i < grabs_.size(); ++i) {
+    if (grabs_[i].id != id) continue;
+    grabs_[i].at = at;
+    grabs_[i].moved = true;
+    send(*grabs_[i].object, engine::PointerPhase::Drag, id, at);
+  }
+}
+
+void Input::hold_drags() {
+  for (std::size_t i = 0; i < grabs_.size(); ++i) {
+    Grab& g = grabs_[i];
+    const bool moved = g.moved;
+    g.moved = false;
+    if (!moved && !g.object->destroyed()) send(*g.object, engine::PointerPhase::Drag, g.id, g.at);
   }
 }
 
@@ -266,7 +279,7 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
 
 std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, std::string& error) {
   std::string text;
-  engine::IoStatus status = engine::PosixFileSystem::instance().read_file(path, text, 16u << 20);
+  engine::IoStatus status = engine::read_text_file(path, text);
   if (!status.ok()) {
     error = status.message;
     return std::nullopt;

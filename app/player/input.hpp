@@ -66,6 +66,10 @@ class Input {
   void pointer_up(std::int64_t id, Point at, const DrawList& screen);
   /// Pointer `id` moved to `at` while down: a drag of the object it went down on.
   void pointer_move(std::int64_t id, Point at);
+  /// Once a frame, before the engine's step: a grabbed object whose pointer did not move
+  /// since the last call gets a drag step at the pointer's place (engines call the drag hook
+  /// every frame while the pointer is down).
+  void hold_drags();
   /// Releases everything held, without clicks (the window lost the keyboard and mouse).
   void release_all();
 
@@ -97,6 +101,8 @@ class Input {
   struct Grab {
     std::int64_t id;
     engine::GameObject* object;
+    Point at{};          // where the pointer is now
+    bool moved = false;  // a drag step went out since the last hold_drags
   };
   void send(engine::GameObject& object, engine::PointerPhase phase, std::int64_t id, Point at);
 

@@ -15,7 +15,8 @@ const std::string_view kUsage =
     "Escape the back key; the mouse and touches press the on-screen buttons. With no options\n"
     "the game starts at its first scene; --level N starts level N directly. --screenshot\n"
     "plays SECONDS (and the key events of --keys) without a window and writes a PNG.\n"
-    "The game's warnings and errors go to stderr; --log sends every log line.\n";
+    "The game's warnings and errors go to stderr; --log sends every log line.\n"
+    "--scene NAME starts at that scene of the build list (\"AlternateMenu\", \"Cracks\"...).\n";
 
 namespace {
 
@@ -67,6 +68,10 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       if (!parse_whole(value, o.start.level) || o.start.level < 1 || o.start.level > 10) {
         return bad("expected a level from 1 to 10, got \"" + std::string(value) + "\"");
       }
+    } else if (arg == "--scene") {
+      if (!take("a scene name")) return std::nullopt;
+      if (value.empty()) return bad("expected a scene name");
+      o.start.scene = std::string(value);
     } else if (arg == "--prefs") {
       if (!take("a file path")) return std::nullopt;
       if (value.empty()) return bad("expected a file path");
@@ -87,8 +92,9 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       auto x = value.find('x');
       if (x == std::string_view::npos || !parse_whole(value.substr(0, x), o.width) ||
           !parse_whole(value.substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
-          o.width > 8192 || o.height > 8192) {
-        return bad("expected WIDTHxHEIGHT, each 64 to 8192, like 1280x720");
+          o.width > kMaxScreenSide || o.height > kMaxScreenSide) {
+        return bad("expected WIDTHxHEIGHT, each 64 to " + std::to_string(kMaxScreenSide) +
+                   ", like 1280x720");
       }
     } else if (arg == "--screenshot") {
       if (!take("an output file")) return std::nullopt;
@@ -122,6 +128,10 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       error = "unknown option \"" + std::string(args[i]) + "\"";
       return std::nullopt;
     }
+  }
+  if (!o.start.scene.empty() && o.start.level != 0) {
+    error = "--scene and --level each choose where the game starts; give one";
+    return std::nullopt;
   }
   if (after_given && o.screenshot.empty()) {
     error = "--after goes with --screenshot";

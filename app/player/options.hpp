@@ -10,6 +10,10 @@
 
 namespace player {
 
+/// The largest window or screenshot side in pixels (a 4096x4096 screenshot is 64 MiB of
+/// pixels before it is compressed).
+inline constexpr int kMaxScreenSide = 4096;
+
 struct PlayerOptions {
   StartOptions start;
   int width = 1280;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/game_components.hpp"
+#include "app/player/ad_standins.hpp"
 #include "app/core/game_setup.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/engine.hpp"
@@ -47,6 +48,11 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
 
   if (options.level != 0) {
     if (!start_level(eng, options.level, error)) return nullptr;
+  } else if (!options.scene.empty()) {
+    if (!eng.load_scene_now(options.scene)) {
+      error = "scene \"" + options.scene + "\" is not in the build list or was refused (see the log)";
+      return nullptr;
+    }
   } else if (eng.build_list().empty()) {
     error = "the build list has no scenes";
     return nullptr;
@@ -67,6 +73,7 @@ void Session::frame(float real_seconds) {
   played_ += static_cast<double>(real_seconds);
   // The game reads the back key's held state during the frame.
   engine_->services().back_key = input_.back_held();
+  input_.hold_drags();
   engine_->step(real_seconds);
 }
 
@@ -87,6 +94,7 @@ const DrawList& Session::draw(int width, int height) {
   engine_->services().screen_width = width;
   engine_->services().screen_height = height;
   builder_.build(*engine_, width, height, screen_);
+  add_ad_standins(engine_->services().ads, screen_);
   return screen_;
 }
 

@@ -25,6 +25,8 @@ struct StartOptions {
   std::uint64_t seed = 1;
   /// 0: build index 0, as a player starts; N: level N, as the level selection starts it.
   int level = 0;
+  /// Non-empty: start at this scene of the build list instead.
+  std::string scene;
 };
 
 class Session {

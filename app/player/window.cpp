@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/player/ad_standins.hpp"
 #include "app/player/painter.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
@@ -181,6 +182,9 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           auto key = key_of(ev.key.keysym.sym);
           if (!key) break;
           const bool down = ev.type == SDL_KEYDOWN;
+          // A full-screen ad takes the key presses (Escape closes it); releases still reach
+          // the game so that nothing stays held.
+          if (down && ad_key(eng.services().ads, *key == Key::Escape, down)) break;
           session.input().key(*key, down, seen);
           if (record) record << format_key_event({session.played(), *key, down}) << '\n';
           break;
@@ -190,6 +194,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
           const Point at{static_cast<float>(ev.button.x) * sx, static_cast<float>(ev.button.y) * sy};
           if (ev.type == SDL_MOUSEBUTTONDOWN) {
+            if (ad_press(eng.services().ads, at, out_w, out_h)) break;
             session.input().pointer_down(-1, at, seen, multi_touch);
           } else {
             session.input().pointer_up(-1, at, seen);
@@ -213,6 +218,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           const Point at{ev.tfinger.x * static_cast<float>(out_w), ev.tfinger.y * static_cast<float>(out_h)};
           const auto id = static_cast<std::int64_t>(ev.tfinger.fingerId);
           if (ev.type == SDL_FINGERDOWN) {
+            if (ad_press(eng.services().ads, at, out_w, out_h)) break;
             session.input().pointer_down(id, at, seen, multi_touch);
           } else {
             session.input().pointer_up(id, at, seen);
@@ -239,6 +245,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
     } else {
       SDL_EnableScreenSaver();
     }
+    SDL_ShowCursor(eng.services().cursor_visible ? SDL_ENABLE : SDL_DISABLE);
 
     // 3. What it looks like now.
     const DrawList& list = session.draw(out_w, out_h);

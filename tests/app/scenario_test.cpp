@@ -4,6 +4,7 @@
 #include "app/core/scenario.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "app/core/game_setup.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
+#include "platform/file_io.hpp"
 #include "platform/registry.hpp"
 #include "platform/text_label.hpp"
 
@@ -337,6 +339,16 @@ const Refusal kCommandFailures[] = {
     {"set GameManager.nothing 1", kFailed, "t.scn:1: set GameManager.nothing 1: no game state named GameManager.nothing"},
     {"set GameManager.b_IsGameOver maybe", kFailed,
      "t.scn:1: set GameManager.b_IsGameOver maybe: GameManager.b_IsGameOver takes true or false, not \"maybe\""},
+    {"set GameManager.i_CurrentLevel 2147483647", kFailed,
+     "t.scn:1: set GameManager.i_CurrentLevel 2147483647: GameManager.i_CurrentLevel takes a whole number "
+     "from 1 to 10, not \"2147483647\""},
+    {"set GameManager.i_GameMode 0", kFailed,
+     "t.scn:1: set GameManager.i_GameMode 0: GameManager.i_GameMode takes a whole number from 1 to 2, not "
+     "\"0\""},
+    {"set GameManager.f_Second nan", kFailed,
+     "t.scn:1: set GameManager.f_Second nan: GameManager.f_Second takes a number, not \"nan\""},
+    {"set GameManager.health inf", kFailed,
+     "t.scn:1: set GameManager.health inf: GameManager.health takes a number, not \"inf\""},
     {"set GameManager.go_Level1 Plain", kFailed,
      "t.scn:1: set GameManager.go_Level1 Plain: GameManager.go_Level1 takes nothing (an object slot is read-only), "
      "not \"Plain\""},
@@ -363,6 +375,8 @@ const Refusal kMalformedLines[] = {
     {"load 1\nseed 3", kMalformed, "t.scn:2: seed: must come before the first load or frame"},
     {"frametime 0.5", kMalformed, "t.scn:1: frametime: must be above 0 and at most 1/3 s"},
     {"timescale -1", kMalformed, "t.scn:1: timescale: must be between 0 and 100"},
+    {"wait 1e9", kMalformed, "t.scn:1: wait: seconds must be 0 to 1000000"},
+    {"move \"Cart\" (0, 0, 1) -1", kMalformed, "t.scn:1: move: seconds must be 0 to 1000000"},
     {"pref set int coins 1.5", kMalformed, "t.scn:1: pref set: expected a 32-bit whole number, got \"1.5\""},
     {"pref set bool coins 1", kMalformed, "t.scn:1: pref set: expected int, float or string, got \"bool\""},
     {"pref wipe", kMalformed, "t.scn:1: pref: expected set, delete or clear, got \"wipe\""},
@@ -375,8 +389,8 @@ const Refusal kMalformedLines[] = {
      "t.scn:1: print listener: expected paused or volume, got \"loudness\""},
     {"print colour \"OK\"", kMalformed,
      "t.scn:1: print: expected one of state, active, visible, marker, position, rotation, scale, label, clip, pref, "
-     "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, analytics, got "
-     "\"colour\""},
+     "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, analytics, "
+     "ads, particles, got \"colour\""},
     {"assert position \"Cart\" == 3", kMalformed,
      "t.scn:1: assert position: takes (x, y, z) and an optional tolerance"},
     {"assert active \"Cart\" yes", kMalformed,
@@ -411,7 +425,41 @@ TEST(ScenarioRefusals, AnUnreadableFileIsReported) {
   std::ostringstream out;
   auto r = app::run_scenario_file(temp_path("absent.scn"), bench_options(), out, "absent.scn");
   EXPECT_EQ(r.status, kMalformed);
-  EXPECT_EQ(out.str(), "absent.scn: cannot read the scenario file\n");
+  EXPECT_EQ(out.str().rfind("absent.scn: cannot read the scenario file (opening ", 0), 0u) << out.str();
+}
+
+// The runner reads scenarios like every other text file of the game: regular files only,
+// opened without waiting, within one size cap.
+TEST(ScenarioRefusals, EndlessOrOversizedInputIsRefusedAtOnce) {
+  const std::string fifo = temp_path("fifo.scn");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = temp_path("big.scn");
+  std::filesystem::remove(big);
+  write_file(big, "frame\n");
+  std::filesystem::resize_file(big, engine::kMaxTextFileBytes + 1);
+  const struct {
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {"/dev/zero", "reading /dev/zero: not a regular file)"},
+      {fifo, "reading " + fifo + ": not a regular file)"},
+      {big, big + " is larger than 16777216 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::ostringstream out;
+    auto r = app::run_scenario_file(c.path, bench_options(), out, "x.scn");
+    EXPECT_EQ(r.status, kMalformed);
+    EXPECT_EQ(out.str(), "x.scn: cannot read the scenario file (" + c.cause + "\n");
+  }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(big);
+}
+
+TEST(ScenarioRefusals, AByteOrderMarkIsAcceptedAsInSceneFiles) {
+  Played p = play("\xEF\xBB\xBF" "frame\nassert frame == 1\n");
+  EXPECT_EQ(p.status(), kPassed) << p.out;
 }
 
 // ---- buttons, calls and objects -------------------------------------------------------------

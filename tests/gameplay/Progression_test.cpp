@@ -22,10 +22,12 @@ void first_run_locks(engine::Prefs& p) {
 TEST_F(Progression, WinningLevel3OpensLevel4AndNothingElse) {
   first_run_locks(e->prefs());
   GameController& gc = start(3);
+  // The level's start may write keys of its own (the hint tags' "FirstTimeTag").
+  const std::size_t before = e->prefs().size();
   gc.ShowLevelCompleteDialog();
   for (int n = 2; n <= 8; ++n) EXPECT_EQ(e->prefs().get_int(lock_key(n), -1), n == 4 ? 0 : 1) << n;
   EXPECT_EQ(e->prefs().get_int("levelLocked", -1), 4);
-  EXPECT_EQ(e->prefs().size(), 9u);
+  EXPECT_EQ(e->prefs().size(), before + 1);  // "levelLocked" and nothing else
 }
 
 TEST_F(Progression, ALevelThatFailedFirstOpensNothing) {

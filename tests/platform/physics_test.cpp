@@ -588,6 +588,22 @@ TEST_F(PhysicsTest, BroadPhaseFindsExactlyTheNaivePairs) {
   }
 }
 
+// Colliders piled on one point would pair every one with every other (500 give 124,750
+// pairs): the pairs kept stop at the bound, with one error line however many steps.
+TEST_F(PhysicsTest, PiledUpCollidersAreBoundedAndReported) {
+  for (int i = 0; i < 500; ++i) box("Pile" + std::to_string(i), {0, 0, 0}, Vec3::one(), true, Body::Kinematic);
+  step(3);
+  EXPECT_EQ(engine.physics().contact_count(), Physics::kMaxPairs);
+  int lines = 0;
+  for (const auto& l : engine.log().lines()) {
+    if (l.text == "physics: more than 65536 overlapping collider pairs; the pairs past that raise no "
+                  "events") {
+      ++lines;
+    }
+  }
+  EXPECT_EQ(lines, 1);
+}
+
 TEST_F(PhysicsTest, StepAllocatesNothingInSteadyState) {
   // Carts shuttle through trigger zones and against a wall: enters, exits and contacts.
   for (int i = 0; i < 40; ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,9 +71,13 @@ void write_bytes(const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+// The files of a folder, leaving out the stores' lock files, which stay beside them for good.
 std::vector<std::string> list_dir(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == ".lock") continue;
+    names.push_back(entry.path().filename());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -402,7 +407,9 @@ TEST(PrefsSaving, MemoryOnlyStoreKeepsValuesAndSavesTrivially) {
   EXPECT_TRUE(log.lines.empty());
 }
 
-TEST(PrefsSaving, LeftoverTempFileFromACrashIsIgnoredAndRemoved) {
+// Another copy's temporary file (or one left by a crash) is not ours to remove; a name that
+// is taken, a link planted there above all, is never written through.
+TEST(PrefsSaving, TemporaryFilesAreUniqueAndOnlyOnesOwnAreRemoved) {
   TempDir dir;
   const std::string path = dir.file("prefs.dat");
   {
@@ -415,7 +422,71 @@ TEST(PrefsSaving, LeftoverTempFileFromACrashIsIgnoredAndRemoved) {
   Prefs prefs(path, log.sink());
   EXPECT_EQ(prefs.get_int("kept"), 5);
   EXPECT_TRUE(log.lines.empty());
-  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"prefs.dat"});
+  EXPECT_EQ(read_bytes(path + ".tmp"), "FARMPREF half a sav");
+  prefs.set_int("kept", 6);
+  ASSERT_TRUE(prefs.save());
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"prefs.dat", "prefs.dat.tmp"}));
+  EXPECT_EQ(Prefs(path).get_int("kept"), 6);
+}
+
+TEST(PrefsSaving, APlantedLinkAtATemporaryNameIsNotFollowed) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.dat");
+  const std::string victim = dir.file("victim.txt");
+  const std::string planted = path + ".tmp-planted";
+  write_bytes(victim, "precious");
+  fs::create_symlink(victim, planted);
+  engine::IoStatus s =
+      engine::write_file_atomically(engine::PosixFileSystem::instance(), path, planted, "new");
+  EXPECT_EQ(s.code, EEXIST) << s.message;
+  EXPECT_EQ(read_bytes(victim), "precious");
+  EXPECT_TRUE(fs::is_symlink(planted)) << "not ours: left where it is";
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(PrefsSaving, APathThatIsALinkIsWrittenThroughToItsTarget) {
+  TempDir dir;
+  fs::create_directory(dir.file("real"));
+  const std::string target = dir.file("real/store.dat");
+  const std::string path = dir.file("prefs.dat");
+  fs::create_symlink("real/store.dat", path);  // relative, and dangling until the first save
+  {
+    Prefs prefs(path);
+    prefs.set_int("level", 3);
+    ASSERT_TRUE(prefs.save());
+  }
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(Prefs(target).get_int("level"), 3);
+  Prefs again(path);
+  again.set_int("level", 4);
+  ASSERT_TRUE(again.save());
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(Prefs(target).get_int("level"), 4);
+  EXPECT_EQ(list_dir(dir.file("real")), std::vector<std::string>{"store.dat"});
+}
+
+// A second copy of the game on the same file reads it but says so and saves nothing, so the
+// two never fight over the file.
+TEST(PrefsSaving, ASecondCopyOnTheSameFileSaysSoAndSavesNothing) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.dat");
+  Prefs first(path);
+  first.set_int("level", 2);
+  ASSERT_TRUE(first.save());
+  Lines log;
+  {
+    Prefs second(path, log.sink());
+    EXPECT_EQ(second.get_int("level"), 2);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "prefs: " + path + " is in use by another copy of the game; this one "
+                            "plays on with what it read and saves nothing");
+    second.set_int("level", 9);
+    EXPECT_FALSE(second.save());
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+  first.set_int("level", 3);
+  EXPECT_TRUE(first.save());
+  EXPECT_EQ(Prefs(path).get_int("level"), 3);
 }
 
 TEST(PrefsSaving, WritesTakenAFewBytesAtATimeStillSaveEverything) {
@@ -658,18 +729,62 @@ TEST(PrefsUnreadableFile, WithoutASinkTheLineGoesToStderr) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
-TEST(PrefsUnreadableFile, ReadErrorIsReportedAndTheFileKeptAside) {
-  TempDir dir;
-  const std::string path = dir.file("prefs.dat");
-  const std::string good = good_store_bytes(path);
-  FaultyFiles files;
-  files.fault = Fault::Read;
-  Lines log;
-  Prefs prefs(path, log.sink(), files);
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_NE(log.lines[0].find("Input/output error"), std::string::npos) << log.lines[0];
-  EXPECT_EQ(prefs.size(), 0u);
-  EXPECT_EQ(read_bytes(path + ".corrupt-1"), good);
+// Only a file that was read and failed its checks is corrupt. A path that cannot be read is
+// reported in one line and left exactly as it was; the store plays on in memory and never
+// writes there.
+TEST(PrefsUnreadablePath, IsReportedLeftAsItWasAndNeverWritten) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* cause;  // in the line
+    bool read_fault;
+  };
+  const Case cases[] = {
+      {"a folder with files in it",
+       [](const std::string& path) {
+         fs::create_directory(path);
+         write_bytes(path + "/inside", "x");
+       },
+       "Is a directory", false},
+      {"a FIFO (opened without waiting)",
+       [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "not a regular file", false},
+      {"under a regular file",
+       [](const std::string& path) { write_bytes(fs::path(path).parent_path().string(), "a file"); },
+       "Not a directory", false},
+      {"a read error on a good file", [](const std::string& path) { good_store_bytes(path); },
+       "Input/output error", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("sub/prefs.dat");
+    if (std::string(c.name) != "under a regular file") fs::create_directory(dir.file("sub"));
+    c.make(path);
+    const auto before = list_dir(dir.path());
+    FaultyFiles files;
+    if (c.read_fault) files.fault = Fault::Read;
+    Lines log;
+    Prefs prefs(path, log.sink(), files);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("prefs: cannot read " + path + " (", 0), 0u) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(c.cause), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("); playing on with defaults and saving nothing there"),
+              std::string::npos)
+        << log.lines[0];
+    EXPECT_EQ(prefs.size(), 0u);
+    prefs.set_int("fresh", 1);
+    EXPECT_FALSE(prefs.save());
+    EXPECT_EQ(prefs.get_int("fresh"), 1);
+    EXPECT_EQ(log.lines.size(), 1u) << "said once";
+    EXPECT_EQ(list_dir(dir.path()), before);
+    if (fs::is_directory(dir.file("sub"))) {
+      for (const auto& name : list_dir(dir.file("sub"))) {
+        EXPECT_EQ(name.find(".corrupt"), std::string::npos) << name;
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+      }
+    }
+  }
 }
 
 TEST(PrefsUnreadableFile, OneThatCannotBeMovedAsideIsNotOverwritten) {

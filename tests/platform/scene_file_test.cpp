@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -229,6 +230,10 @@ const Refusal kRefusals[] = {
      {"field \"v3\"", "expected (x, y, z), got 2 values"}},
     {"colour arity", "object \"A\"\n  component Gadget\n    tint = (1, 0, 0, 1, 1)\n", 5,
      {"field \"tint\"", "expected (r, g, b) or (r, g, b, a), got 5 values"}},
+    {"colour above 1", "object \"A\"\n  component Gadget\n    tint = (1, 2, 0)\n", 5,
+     {"field \"tint\"", "value 2: 2 is outside 0 to 1"}},
+    {"negative alpha", "object \"A\"\n  component Gadget\n    tints = [(1, 1, 1, -0.5)]\n", 5,
+     {"field \"tints\"", "item 1: in (r, g, b) or (r, g, b, a), value 4: -0.5 is outside 0 to 1"}},
     {"text inside a vec2", "object \"A\"\n  component Gadget\n    v2 = (1, \"a\")\n", 5,
      {"field \"v2\"", "value 2: expected a number, got \"a\""}},
     {"dangling object", "object \"A\"\n  component Gadget\n    target = \"Nobody\"\n", 5,
@@ -687,6 +692,9 @@ TEST_F(SceneFileTest, BuildList) {
   const std::pair<const char*, const char*> refused[] = {
       {"A a.scene\nA a.scene\n", "build.txt:2: scene \"A\" is listed twice (first on line 1)"},
       {"A missing.scene\n", "build.txt:1: no scene file \"missing.scene\""},
+      {"A ../a.scene\n", "build.txt:1: scene file \"../a.scene\" is outside the scenes folder"},
+      {"A sub/../../a.scene\n", "build.txt:1: scene file \"sub/../../a.scene\" is outside the scenes folder"},
+      {"A /etc/hostname\n", "build.txt:1: scene file \"/etc/hostname\" is outside the scenes folder"},
       {"A\n", "build.txt:1: expected NAME FILE"},
       {"A a.scene extra\n", "build.txt:1: expected NAME FILE"},
       {"\"A a.scene\n", "build.txt:1: text is missing its closing quote"},
@@ -717,6 +725,71 @@ TEST(GameSetup, LoadsEverySceneOfTheBuildList) {
   options.scenes_dir = "/nonexistent-farmcart";
   EXPECT_FALSE(app::make_game(options, error));
   EXPECT_NE(error.find("/nonexistent-farmcart/build.txt"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The store's lines name themselves: the game's log carries them as they are, once prefixed.
+TEST(GameSetup, PreferencesWarningsReachTheLogOncePrefixed) {
+  const std::string dir = testing::TempDir() + "farmcart-setup-prefs";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/prefs.dat";
+  std::ofstream(path, std::ios::binary) << "not a store";
+  std::string error;
+  app::GameOptions options;
+  options.prefs_path = path;
+  auto game = app::make_game(options, error);
+  ASSERT_TRUE(game) << error;
+  ASSERT_EQ(game->log().lines().size(), 1u);
+  const std::string& line = game->log().lines()[0].text;
+  EXPECT_EQ(line.rfind("prefs: " + path + " is unreadable (", 0), 0u) << line;
+  game.reset();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The one reader of the game's text files refuses what is not a regular file at once (a FIFO
+// would otherwise hang the game) and what is over the size cap; the build list and the
+// scene files go through it.
+TEST(TextFiles, OnlyRegularFilesWithinTheCapAreRead) {
+  const std::string dir = testing::TempDir() + "farmcart-text-files";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string fifo = dir + "/build.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir + "/big.scene";
+  std::ofstream(big) << "scene \"Big\"\n";
+  std::filesystem::resize_file(big, engine::kMaxTextFileBytes + 1);
+  std::string text;
+  EXPECT_EQ(engine::read_text_file("/dev/zero", text).message, "reading /dev/zero: not a regular file");
+  EXPECT_EQ(engine::read_text_file(fifo, text).message, "reading " + fifo + ": not a regular file");
+  EXPECT_EQ(engine::read_text_file(big, text).message, big + " is larger than 16777216 bytes");
+  EXPECT_EQ(engine::read_text_file(dir, text).message, "reading " + dir + ": Is a directory");
+
+  std::string error;
+  EXPECT_FALSE(engine::read_build_list(dir, error));
+  EXPECT_EQ(error, fifo + ": reading " + fifo + ": not a regular file");
+  EXPECT_FALSE(engine::check_scene_file(big, app::game_registry(), error));
+  EXPECT_EQ(error, big + " is larger than 16777216 bytes");
+  std::filesystem::remove_all(dir);
+}
+
+// A scene name holding a newline keeps each refusal on one line.
+TEST(GameSetup, ARefusedSceneWithANewlineInItsNameIsOneLine) {
+  Engine e;
+  e.set_build_list({{"Bad\nName", "/nonexistent/bad.scene"}});
+  e.set_scene_preparer(engine::make_scene_preparer(app::game_registry()));
+  EXPECT_FALSE(e.load_scene_now("Bad\nName"));
+  EXPECT_FALSE(e.load_scene_now("Other\nName"));
+  ASSERT_EQ(e.log().lines().size(), 2u);
+  for (const auto& l : e.log().lines()) EXPECT_EQ(l.text.find('\n'), std::string::npos) << l.text;
+  EXPECT_EQ(e.log().lines()[0].text.rfind("scene: refused \"Bad\\nName\": ", 0), 0u);
 }
 
 }  // namespace

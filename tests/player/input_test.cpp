@@ -193,6 +193,24 @@ TEST_F(InputTest, APointerOffTheButtonsDragsTheObjectWithAColliderUnderIt) {
   EXPECT_EQ(calls(), Calls{"okbtn"}) << "a button takes its press itself";
 }
 
+TEST_F(InputTest, AHeldPointerThatStandsStillStillDragsOnceAFrame) {
+  GameObject& handle = e.create_object("Handle", e.find("UI"));
+  handle.set_local_position({0, 4, 0});
+  handle.add_component<engine::Sprite>();
+  handle.add_component<engine::BoxCollider2D>();
+  handle.add_component<Handle>();
+  input.attach(e);
+  draw();
+  input.pointer_down(1, {500, 50}, screen, true);
+  input.hold_drags();  // still: a drag step where it is
+  input.pointer_move(1, {520, 60});
+  input.hold_drags();  // it moved this frame: nothing more
+  input.hold_drags();
+  input.pointer_up(1, {520, 60}, screen);
+  input.hold_drags();  // released: nothing follows
+  EXPECT_EQ(calls(), (Calls{"down 500,50", "drag 500,50", "drag 520,60", "drag 520,60", "up 520,60"}));
+}
+
 TEST_F(InputTest, TwoFingersHoldTwoButtonsUnlessMultiTouchIsOff) {
   input.pointer_down(1, kOnGo, screen, true);
   input.pointer_down(2, kOnLeft, screen, true);

@@ -1,0 +1,9 @@
+#pragma once
+// Narrows its object to 0.98 in x and back, slowly, for ever.
+
+#include "platform/component.hpp"
+
+class ArrowEffect : public engine::Component {
+ public:
+  void start() override;
+};

@@ -1,0 +1,9 @@
+#pragma once
+// Swings its object about z between +5 and -5 degrees, for ever.
+
+#include "platform/component.hpp"
+
+class ButtonEffect : public engine::Component {
+ public:
+  void start() override;
+};

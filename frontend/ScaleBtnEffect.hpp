@@ -1,0 +1,9 @@
+#pragma once
+// Pulses its object to 1.1 times in x and y and back, with a springy ease, for ever.
+
+#include "platform/component.hpp"
+
+class ScaleBtnEffect : public engine::Component {
+ public:
+  void start() override;
+};

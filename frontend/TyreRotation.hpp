@@ -1,0 +1,9 @@
+#pragma once
+// A wheel: turns its object about its own x axis at 180 degrees a second.
+
+#include "platform/component.hpp"
+
+class TyreRotation : public engine::Component {
+ public:
+  void update() override;
+};

@@ -1,0 +1,351 @@
+#include "platform/ads.hpp"
+
+#include <algorithm>
+
+namespace engine::ads {
+
+std::string_view format_name(AdFormat format) {
+  switch (format) {
+    case AdFormat::Banner:
+      return "banner";
+    case AdFormat::Interstitial:
+      return "interstitial";
+    case AdFormat::Rewarded:
+      return "rewarded";
+  }
+  return "unknown";
+}
+
+std::optional<AdFormat> parse_format(std::string_view name) {
+  for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded}) {
+    if (format_name(f) == name) return f;
+  }
+  return std::nullopt;
+}
+
+std::string_view state_name(AdState state) {
+  switch (state) {
+    case AdState::Created:
+      return "created";
+    case AdState::Loading:
+      return "loading";
+    case AdState::Loaded:
+      return "loaded";
+    case AdState::Failed:
+      return "failed";
+    case AdState::Showing:
+      return "showing";
+    case AdState::Closed:
+      return "closed";
+    case AdState::Destroyed:
+      return "destroyed";
+  }
+  return "unknown";
+}
+
+std::optional<std::string> AdRequest::extra(std::string_view key) const {
+  for (const auto& [k, v] : extras) {
+    if (k == key) return v;
+  }
+  return std::nullopt;
+}
+
+AdRequestBuilder& AdRequestBuilder::add_keyword(std::string keyword) {
+  request_.keywords.push_back(std::move(keyword));
+  return *this;
+}
+
+AdRequestBuilder& AdRequestBuilder::add_extra(std::string key, std::string value) {
+  request_.extras.emplace_back(std::move(key), std::move(value));
+  return *this;
+}
+
+AdRequest AdRequestBuilder::build() {
+  sdk_->requests_.push_back(request_);
+  return request_;
+}
+
+// ---- ads -----------------------------------------------------------------------------------
+
+void Ad::load(const AdRequest&) {
+  if (!sdk_ || state_ == AdState::Loading || state_ == AdState::Showing ||
+      state_ == AdState::Destroyed) {
+    return;
+  }
+  sdk_->start_load(*this);
+}
+
+void Ad::destroy() {
+  if (state_ == AdState::Destroyed) return;
+  state_ = AdState::Destroyed;
+  if (sdk_) sdk_->record(*this, "destroyed");
+}
+
+void Ad::detach_owner(const void* owner) {
+  on_ad_loaded.detach_owner(owner);
+  on_ad_failed_to_load.detach_owner(owner);
+  on_ad_opening.detach_owner(owner);
+  on_ad_closed.detach_owner(owner);
+}
+
+void BannerView::detach_owner(const void* owner) {
+  Ad::detach_owner(owner);
+  on_ad_leaving_application.detach_owner(owner);
+}
+
+void InterstitialAd::detach_owner(const void* owner) {
+  Ad::detach_owner(owner);
+  on_ad_leaving_application.detach_owner(owner);
+}
+
+void RewardedAd::detach_owner(const void* owner) {
+  Ad::detach_owner(owner);
+  on_ad_failed_to_show.detach_owner(owner);
+  on_user_earned_reward.detach_owner(owner);
+}
+
+bool Ad::open() {
+  if (!sdk_ || state_ != AdState::Loaded) return false;
+  sdk_->open(*this);
+  return true;
+}
+
+void RewardedAd::show() {
+  if (!sdk_ || state() != AdState::Loaded) return;
+  sdk_->show_rewarded(*this);
+}
+
+// ---- the SDK -------------------------------------------------------------------------------
+
+AdsSdk::AdsSdk(std::function<bool()> online) : online_(std::move(online)) {
+  script(AdFormat::Banner).load_seconds = 1.0;
+  script(AdFormat::Interstitial).load_seconds = 2.0;
+  script(AdFormat::Rewarded).load_seconds = 3.0;
+}
+
+AdsSdk::~AdsSdk() {
+  for (auto& weak : made_) {
+    if (auto ad = weak.lock()) ad->sdk_ = nullptr;
+  }
+}
+
+void AdsSdk::initialize(std::function<void(const InitializationStatus&)> done) {
+  ++initialize_calls_;
+  init_calls_.push_back({init_seconds, std::move(done)});
+}
+
+std::shared_ptr<BannerView> AdsSdk::create_banner(std::string unit_id, AdSize size,
+                                                  AdPosition position) {
+  std::shared_ptr<BannerView> ad(
+      new BannerView(*this, std::move(unit_id), size, position, next_serial_++));
+  std::erase_if(made_, [](const auto& w) { return w.expired(); });
+  made_.push_back(ad);
+  return ad;
+}
+
+std::shared_ptr<InterstitialAd> AdsSdk::create_interstitial(std::string unit_id) {
+  std::shared_ptr<InterstitialAd> ad(new InterstitialAd(*this, std::move(unit_id), next_serial_++));
+  std::erase_if(made_, [](const auto& w) { return w.expired(); });
+  made_.push_back(ad);
+  return ad;
+}
+
+std::shared_ptr<RewardedAd> AdsSdk::create_rewarded(std::string unit_id) {
+  std::shared_ptr<RewardedAd> ad(new RewardedAd(*this, std::move(unit_id), next_serial_++));
+  std::erase_if(made_, [](const auto& w) { return w.expired(); });
+  made_.push_back(ad);
+  return ad;
+}
+
+void AdsSdk::detach_owner(const void* owner) {
+  for (auto& weak : made_) {
+    if (auto ad = weak.lock()) ad->detach_owner(owner);
+  }
+}
+
+void AdsSdk::record(const Ad& ad, std::string what) {
+  records_.push_back({ad.format(), ad.unit_id(), ad.serial(), std::move(what)});
+}
+
+void AdsSdk::keep(const std::shared_ptr<Ad>& ad) {
+  if (std::find(busy_.begin(), busy_.end(), ad) == busy_.end()) busy_.push_back(ad);
+}
+
+void AdsSdk::post(std::string what, std::function<void()> call) {
+  int copies = deliver_twice ? 2 : 1;
+  for (int k = 0; k < copies; ++k)
+    queue_.push_back({now_ + callback_delay, next_seq_++, what, call});
+}
+
+void AdsSdk::post_event(Ad& ad, std::string what, std::function<void(Ad&)> raise) {
+  std::shared_ptr<Ad> keep_alive = ad.shared_from_this();
+  post(std::string(format_name(ad.format())) + " " + what, [keep_alive, raise = std::move(raise)] {
+    if (keep_alive->state_ != AdState::Destroyed) raise(*keep_alive);
+  });
+}
+
+void AdsSdk::start_load(Ad& ad) {
+  const AdsScript& s = script(ad.format());
+  bool online = !online_ || online_();
+  ad.state_ = AdState::Loading;
+  ad.load_left_ = s.load_seconds;
+  ad.load_fills_ = online && s.fill;
+  ad.load_message_ = online ? s.fail_message : "Network error";
+  record(ad, "load");
+  keep(ad.shared_from_this());
+}
+
+void AdsSdk::end_load(Ad& ad) {
+  if (ad.load_fills_) {
+    ad.state_ = AdState::Loaded;
+    record(ad, "loaded");
+    post_event(ad, "loaded", [](Ad& a) { a.on_ad_loaded.raise(a, {}); });
+  } else {
+    ad.state_ = AdState::Failed;
+    record(ad, "failed");
+    post_event(ad, "failed to load", [message = ad.load_message_](Ad& a) {
+      a.on_ad_failed_to_load.raise(a, AdErrorEventArgs{message});
+    });
+  }
+}
+
+void AdsSdk::open(Ad& ad) {
+  ad.state_ = AdState::Showing;
+  record(ad, "shown");
+  keep(ad.shared_from_this());
+  post_event(ad, "opening", [](Ad& a) { a.on_ad_opening.raise(a, {}); });
+}
+
+void AdsSdk::show_rewarded(RewardedAd& ad) {
+  const AdsScript& s = script(AdFormat::Rewarded);
+  if (s.show_fails) {
+    ad.state_ = AdState::Failed;
+    record(ad, "show failed");
+    post_event(ad, "failed to show", [message = s.show_fail_message](Ad& a) {
+      static_cast<RewardedAd&>(a).on_ad_failed_to_show.raise(a, AdErrorEventArgs{message});
+    });
+    return;
+  }
+  ad.video_left_ = s.video_seconds;
+  ad.reward_earned_ = false;
+  open(ad);
+}
+
+void AdsSdk::advance(double real_seconds) {
+  now_ += real_seconds;
+  for (auto it = init_calls_.begin(); it != init_calls_.end();) {
+    it->left -= real_seconds;
+    if (it->left > 0) {
+      ++it;
+      continue;
+    }
+    initialized_ = true;
+    post("initialization complete", [done = std::move(it->done)] {
+      if (done) done(InitializationStatus{});
+    });
+    it = init_calls_.erase(it);
+  }
+  // Ending a load or a video only queues callbacks: the list does not change in the walk.
+  for (std::size_t i = 0; i < busy_.size(); ++i) {
+    Ad* ad = busy_[i].get();
+    if (ad->state_ == AdState::Loading) {
+      ad->load_left_ -= real_seconds;
+      if (ad->load_left_ <= 0) end_load(*ad);
+    } else if (ad->state_ == AdState::Showing && ad->format_ == AdFormat::Rewarded &&
+               !ad->reward_earned_) {
+      ad->video_left_ -= real_seconds;
+      if (ad->video_left_ <= 0) earn(static_cast<RewardedAd&>(*ad));
+    }
+  }
+  std::erase_if(busy_, [](const auto& ad) {
+    return ad->state_ != AdState::Loading && ad->state_ != AdState::Showing;
+  });
+}
+
+bool AdsSdk::finish_video() {
+  auto* ad = static_cast<RewardedAd*>(showing(AdFormat::Rewarded));
+  if (!ad) return false;
+  if (!ad->reward_earned_) earn(*ad);
+  return true;
+}
+
+void AdsSdk::earn(RewardedAd& ad) {
+  ad.video_left_ = 0;
+  ad.reward_earned_ = true;
+  record(ad, "reward");
+  if (!reward_after_close) {
+    post_event(ad, "earned reward", [](Ad& a) {
+      static_cast<RewardedAd&>(a).on_user_earned_reward.raise(a, Reward{"Reward", 1});
+    });
+  }
+}
+
+bool AdsSdk::close(AdFormat format) {
+  Ad* ad = showing(format);
+  if (!ad) return false;
+  ad->state_ = AdState::Closed;
+  record(*ad, "closed");
+  post_event(*ad, "closed", [](Ad& a) { a.on_ad_closed.raise(a, {}); });
+  if (format == AdFormat::Rewarded && ad->reward_earned_ && reward_after_close) {
+    post_event(*ad, "earned reward", [](Ad& a) {
+      static_cast<RewardedAd&>(a).on_user_earned_reward.raise(a, Reward{"Reward", 1});
+    });
+  }
+  return true;
+}
+
+Ad* AdsSdk::showing(AdFormat format) const {
+  for (const auto& ad : busy_) {
+    if (ad->format_ == format && ad->state_ == AdState::Showing) return ad.get();
+  }
+  return nullptr;
+}
+
+BannerView* AdsSdk::visible_banner() const {
+  for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+    auto ad = it->lock();
+    if (ad && ad->format_ == AdFormat::Banner && static_cast<BannerView&>(*ad).visible()) {
+      return static_cast<BannerView*>(ad.get());
+    }
+  }
+  return nullptr;
+}
+
+void AdsSdk::deliver() {
+  // Only what is due and was queued before this call: a callback that raises another (a show
+  // from a loaded handler) is handed out in a later frame, as from a real SDK's thread.
+  std::vector<Pending> due;
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    if (it->due <= now_) {
+      due.push_back(std::move(*it));
+      it = queue_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+    return a.due < b.due || (a.due == b.due && a.seq < b.seq);
+  });
+  for (auto& p : due) {
+    if (dispatcher_) {
+      dispatcher_(p.what, p.call);
+    } else {
+      p.call();
+    }
+  }
+}
+
+int AdsSdk::count(AdFormat format, std::string_view what, std::string_view unit_id) const {
+  return static_cast<int>(std::count_if(records_.begin(), records_.end(), [&](const AdRecord& r) {
+    return r.format == format && r.what == what && (unit_id.empty() || r.unit_id == unit_id);
+  }));
+}
+
+std::string AdsSdk::last_shown(AdFormat format) const {
+  for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+    if (it->format == format && it->what == "shown") return it->unit_id;
+  }
+  return {};
+}
+
+}  // namespace engine::ads

@@ -1,0 +1,128 @@
+// The ads as the player shows them: the consent panel of the first start, the banner strip,
+// and the full-screen interstitial and rewarded video that take every press until closed.
+// With FARMCART_SCREENSHOT_DIR set, the screens are also written there as PNGs.
+
+#include "app/player/ad_standins.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/player/painter.hpp"
+#include "app/player/png.hpp"
+#include "app/player/session.hpp"
+#include "gameplay/GameController.hpp"
+#include "gameplay/GameManager.hpp"
+#include "monetisation/MobAdsNetwork.hpp"
+#include "platform/button.hpp"
+#include "platform/engine.hpp"
+#include "platform/services.hpp"
+
+namespace {
+
+using engine::ads::AdFormat;
+
+constexpr int kW = 1280, kH = 720;
+
+class AdScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    player::StartOptions o;
+    o.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
+    o.prefs_in_memory = true;
+    std::string error;
+    session = player::Session::start(o, error);
+    ASSERT_TRUE(session) << error;
+  }
+  engine::Engine& game() { return session->engine(); }
+  engine::ads::AdsSdk& sdk() { return game().services().ads; }
+  const player::DrawList& look() { return session->draw(kW, kH); }
+  void play(double seconds) { session->play(seconds, 1.0f / 60.0f); }
+  bool text_drawn(const std::string& prefix) {
+    for (const auto& c : look().commands()) {
+      if (c.kind == player::DrawKind::Text && c.text.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+  void shoot(const char* name) {
+    const char* dir = std::getenv("FARMCART_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    player::Canvas canvas(kW, kH);
+    ASSERT_TRUE(canvas.ok()) << canvas.error();
+    canvas.paint(look());
+    std::string error;
+    EXPECT_TRUE(player::write_png(canvas.image(), std::string(dir) + "/" + name + ".png", error))
+        << error;
+  }
+  void press(const char* name) {
+    const auto& all = game().objects_named(name);
+    ASSERT_FALSE(all.empty()) << name;
+    auto* button = all.front()->get_component<engine::Button>();
+    const player::ButtonRegion* region = look().region_of(button);
+    ASSERT_NE(region, nullptr) << name << " is not on screen";
+    const player::Point at = region->rect.centre();
+    session->input().pointer_down(1, at, look(), true);
+    session->input().pointer_up(1, at, look());
+  }
+
+  std::unique_ptr<player::Session> session;
+};
+
+TEST_F(AdScreens, ConsentThenBannerThenARewardedVideoClosedFromItsButton) {
+  play(0.2);
+  shoot("consent");
+  ASSERT_TRUE(text_drawn("May we show you ads"));
+  press("ConsentAccept");
+  play(2);
+  EXPECT_EQ(game().prefs().get_int("ConsentSet"), 1);
+  ASSERT_NE(sdk().visible_banner(), nullptr);
+  EXPECT_TRUE(text_drawn("Ad  -  ca-app-pub-3940256099942544/6300978111"));
+
+  std::string error;
+  ASSERT_TRUE(player::start_level(game(), 2, error)) << error;
+  play(1);
+  shoot("banner");
+  press("MissionOk");
+  play(1);
+  GameManager::Instance().f_Munites = 0;
+  GameManager::Instance().f_Seconds = 20;
+  play(0.1);
+  press("WatchVideoBtn");
+  play(0.1);
+  shoot("reward-offer");
+  ASSERT_TRUE(text_drawn("Watch a video for 3 more minutes?"));
+  press("WatchVideoYesBtn");
+  play(2.1);
+  ASSERT_TRUE(player::fullscreen_ad(sdk()));
+  EXPECT_TRUE(text_drawn("Reward in 3 s"));
+  shoot("rewarded-video");
+  // A press beside the close button reaches neither the ad nor the game.
+  EXPECT_TRUE(player::ad_press(sdk(), {kW / 2.0f, kH / 2.0f}, kW, kH));
+  EXPECT_NE(sdk().showing(AdFormat::Rewarded), nullptr);
+  EXPECT_TRUE(player::ad_press(sdk(), player::ad_close_rect(kW, kH).centre(), kW, kH));
+  EXPECT_EQ(sdk().showing(AdFormat::Rewarded), nullptr);
+  EXPECT_FALSE(player::ad_press(sdk(), {kW / 2.0f, kH / 2.0f}, kW, kH));
+  EXPECT_EQ(sdk().count(AdFormat::Rewarded, "reward"), 0);
+}
+
+TEST_F(AdScreens, InterstitialAfterAGameOverClosesWithTheBackKey) {
+  game().prefs().set_int("ConsentSet", 0);
+  std::string error;
+  ASSERT_TRUE(game().load_scene_now(0));
+  play(4);
+  ASSERT_TRUE(player::start_level(game(), 2, error)) << error;
+  play(0.5);
+  game().require("GamePlay").require<GameController>().ShowGameOverDialog();
+  play(1);
+  ASSERT_EQ(player::fullscreen_ad(sdk()), AdFormat::Interstitial);
+  EXPECT_TRUE(text_drawn("Advertisement"));
+  shoot("interstitial");
+  EXPECT_TRUE(player::ad_key(sdk(), false, true));  // other keys go nowhere
+  EXPECT_NE(sdk().showing(AdFormat::Interstitial), nullptr);
+  EXPECT_TRUE(player::ad_key(sdk(), true, true));
+  EXPECT_EQ(player::fullscreen_ad(sdk()), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// What the player shows of the cart race (level 3 of the real gameplay scene) at 1280x720:
+// the countdown large in the middle, the rivals moving, and the result board with the
+// places on top of its dialog, won and lost by keys as a person would play.
+// With FARMCART_SCREENSHOT_DIR set, the images are also written there as PNGs.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/player/draw_list.hpp"
+#include "app/player/input.hpp"
+#include "app/player/painter.hpp"
+#include "app/player/png.hpp"
+#include "app/player/session.hpp"
+#include "gameplay/GameManager.hpp"
+#include "platform/engine.hpp"
+#include "platform/prefs.hpp"
+#include "triggers/game3.hpp"
+
+namespace {
+
+using engine::GameObject;
+using player::DrawCommand;
+using player::DrawKind;
+using player::Key;
+using player::KeyEvent;
+
+constexpr int kW = 1280, kH = 720;
+constexpr float kFrame = 1.0f / 60.0f;
+
+class RaceScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameManager::ResetForTests();
+    game3::i = 0;
+    player::StartOptions o;
+    o.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
+    o.prefs_in_memory = true;
+    o.level = 3;
+    std::string error;
+    session = player::Session::start(o, error);
+    ASSERT_TRUE(session) << error;
+    session->engine().prefs().set_string("USER_NAME", "Meadow");
+    session->draw(kW, kH);
+  }
+  void TearDown() override {
+    session.reset();
+    GameManager::ResetForTests();
+    game3::i = 0;
+  }
+
+  GameObject& object(const std::string& name) {
+    const auto& all = session->engine().objects_named(name);
+    EXPECT_FALSE(all.empty()) << "no object " << name;
+    return *all.front();
+  }
+  // The command showing `name` as `kind`, and its place in the paint order.
+  const DrawCommand* drawn(const std::string& name, DrawKind kind, std::size_t* index = nullptr) {
+    const auto& commands = session->draw(kW, kH).commands();
+    for (std::size_t n = 0; n < commands.size(); ++n) {
+      if (commands[n].object == &object(name) && commands[n].kind == kind) {
+        if (index) *index = n;
+        return &commands[n];
+      }
+    }
+    return nullptr;
+  }
+  void shoot(const char* name) {
+    const char* dir = std::getenv("FARMCART_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    player::Canvas canvas(kW, kH);
+    canvas.paint(session->draw(kW, kH));
+    std::string error;
+    EXPECT_TRUE(player::write_png(canvas.image(), std::string(dir) + "/" + name + ".png", error)) << error;
+  }
+  // After "Go", Enter for the mission panel's OK; then the accelerator held when `race`.
+  player::KeyReplay keys(bool race) {
+    std::vector<KeyEvent> events = {{6.0, Key::Return, true}, {6.1, Key::Return, false}};
+    if (race) events.push_back({6.3, Key::Up, true});
+    return player::KeyReplay(events);
+  }
+  // The labels' text heights on screen, top to bottom by the names given.
+  void expectBoardTopToBottom(const char* top, const char* middle, const char* bottom) {
+    std::size_t dialog = 0, label = 0;
+    ASSERT_NE(drawn("GameOverDialog", DrawKind::Polygon, &dialog), nullptr);
+    float previous = -1;
+    for (const char* name : {top, middle, bottom}) {
+      SCOPED_TRACE(name);
+      const DrawCommand* text = drawn(name, DrawKind::Text, &label);
+      ASSERT_NE(text, nullptr);
+      EXPECT_GT(label, dialog);  // over the dialog's backdrop, not under it
+      EXPECT_GT(text->centre.y, previous + 20);
+      previous = text->centre.y;
+    }
+  }
+
+  std::unique_ptr<player::Session> session;
+};
+
+TEST_F(RaceScreen, TheCountShowsLargeInTheMiddleAndGoesAtGo) {
+  for (const auto& [seconds, number] : {std::pair{2.0, "3"}, std::pair{3.6, "2"}, std::pair{4.6, "1"}}) {
+    SCOPED_TRACE(number);
+    session->play(seconds - session->played(), kFrame);
+    const DrawCommand* count = drawn("Time", DrawKind::Text);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text, number);
+    EXPECT_NEAR(count->centre.x, kW / 2.0f, 2);
+    EXPECT_NEAR(count->centre.y, kH / 2.0f, 2);
+    EXPECT_GE(count->text_height, kH / 4.0f);
+  }
+  shoot("race-countdown");
+  session->play(1.5, kFrame);
+  EXPECT_EQ(drawn("Time", DrawKind::Text), nullptr);
+}
+
+TEST_F(RaceScreen, TheRivalsMoveUpTheCourse) {
+  player::KeyReplay ok = keys(false);
+  session->play(40, kFrame, &ok);
+  for (const char* rival : {"Racing Cart2", "Racing Cart21"}) {
+    SCOPED_TRACE(rival);
+    const DrawCommand* before = drawn(rival, DrawKind::Polygon);
+    ASSERT_NE(before, nullptr);
+    const float y = before->bounds().y;
+    session->play(0.5, kFrame);
+    const DrawCommand* after = drawn(rival, DrawKind::Polygon);
+    ASSERT_NE(after, nullptr);
+    // The cruising cart is slower: a rival climbs the screen.
+    EXPECT_LT(after->bounds().y, y - 1);
+  }
+  shoot("race-rivals");
+}
+
+TEST_F(RaceScreen, AWonRaceBoardReadsThePlayerFirst) {
+  player::KeyReplay race = keys(true);
+  session->play(70, kFrame, &race);
+  ASSERT_TRUE(GameManager::Instance().gamecomplete);
+  expectBoardTopToBottom("1", "2", "3");
+  const DrawCommand* name = drawn("1", DrawKind::Text);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text, "Meadow");
+  EXPECT_EQ(drawn("GameOverTitle", DrawKind::Text), nullptr);
+  shoot("race-won");
+}
+
+TEST_F(RaceScreen, ALostRaceBoardReadsThePlayerThird) {
+  player::KeyReplay ok = keys(false);
+  session->play(95, kFrame, &ok);
+  for (int n = 0; n < 30 && game3::i < 3; ++n) session->play(1, kFrame, &ok);
+  session->play(1, kFrame, &ok);  // the dialog slides in
+  ASSERT_FALSE(GameManager::Instance().gamecomplete);
+  ASSERT_EQ(game3::i, 3);
+  expectBoardTopToBottom("3", "2", "1");
+  const DrawCommand* title = drawn("GameOverTitle", DrawKind::Text);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text, "Level Failed");
+  shoot("race-lost");
+}
+
+}  // namespace
