@@ -714,9 +714,14 @@ TEST(ScenarioLog, TheLogKeepsATailAndSaysWhenTheMarkIsFurtherBack) {
   EXPECT_EQ(near.status(), kPassed) << near.out;
   Played far = play(start + "frame 120000\nassert log errors == 0\nassert log count \"999\" > 0\n", o);
   EXPECT_EQ(far.status(), kFailed);
-  EXPECT_TRUE(has_line(far.out, "t.scn:7: assert log count \"999\" > 0: the mark is 128542 log lines "
-                                "back, further than the runner keeps (at least the last 50000); "
-                                "set a mark nearer")) << far.out;
+  // How many lines back depends on what the game logs; the rest of the line does not.
+  bool said = false;
+  for (const std::string& l : lines_of(far.out)) {
+    said |= l.starts_with("t.scn:7: assert log count \"999\" > 0: the mark is ") &&
+            l.ends_with(" log lines back, further than the runner keeps (at least the last 50000); "
+                        "set a mark nearer");
+  }
+  EXPECT_TRUE(said) << far.out;
 }
 
 TEST(ScenarioExecutable, PlaysTheDemoWithoutAScenario) {
