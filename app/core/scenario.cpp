@@ -39,6 +39,7 @@ const std::vector<Command>& all_commands() {
       ads_commands(),
       touch_commands(),
       frontend_commands(),
+      monkey_commands(),
       effects_commands(),
       kReporting,
   });
@@ -86,6 +87,20 @@ void dispatch(Run& run, const Line& line, bool checking) {
   c->run(s);
   if (checking && c->runs_frames) run.game_started = true;
 }
+
+}  // namespace
+
+void run_line(Run& run, std::string_view text) {
+  Line line;
+  std::string error;
+  if (!tokenize(text, line, error)) throw Malformed(error);
+  line.source = std::string(text);
+  if (line.tokens.empty()) return;
+  dispatch(run, line, true);
+  dispatch(run, line, false);
+}
+
+namespace {
 
 std::vector<Line> split_lines(std::string_view text, Run& run, bool& malformed) {
   std::vector<Line> lines;

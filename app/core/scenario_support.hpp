@@ -339,6 +339,10 @@ std::span<const Probe> effects_probes();      // scenario_effects.cpp
 std::span<const Command> touch_commands(); // scenario_touch.cpp
 std::span<const Check> log_line_checks();  // scenario_loglines.cpp
 std::span<const Command> frontend_commands();  // scenario_frontend.cpp
+std::span<const Command> monkey_commands();    // scenario_monkey.cpp
+
+/// Checks and carries out one command line as if it stood in the scenario (the monkey's events).
+void run_line(Run& run, std::string_view text);
 std::span<const Probe> frontend_probes();
 std::span<const Check> frontend_checks();
 
