@@ -140,8 +140,6 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
       default: return "ads showfail " + std::string(d.below(4) == 0 ? "on" : "off");
     }
   }
-  // The game started again from its first scene (every other one is reached through buttons).
-  if (roll < 94) return "load 0";
   frames = 1;
   return {};
 }
