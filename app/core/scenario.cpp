@@ -178,6 +178,7 @@ ScenarioResult run_scenario(std::string_view text, std::string_view file,
   engine::Engine& eng = *run.engine;
   register_game_state(run.state);
   eng.log().set_capacity(kLogTail);
+  eng.add_scene_unload_listener([&run](const engine::SceneInfo&) { run.loaded = true; });
   if (!options.quiet) {
     for (const engine::LogLine& l : eng.log().lines()) write_log_line(out, l);
     eng.log().set_sink([&out](const engine::LogLine& l) { write_log_line(out, l); });

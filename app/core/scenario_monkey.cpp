@@ -165,8 +165,9 @@ std::size_t live_objects(engine::Engine& e) {
   return n;
 }
 
-/// What must always hold; the fault, or empty.
-std::string fault(Run& run, Watch& w) {
+/// What must always hold; the fault, or empty. The screen's rules are checked at the end of a
+/// frame, as a player sees it (a tap that reloads the scene leaves its panel up until then).
+std::string fault(Run& run, Watch& w, bool frame_end) {
   engine::Engine& e = *run.engine;
   const engine::Log& log = e.log();
   if (log.errors_written() != w.errors_at_start) {
@@ -179,6 +180,7 @@ std::string fault(Run& run, Watch& w) {
     }
     return text;
   }
+  if (!frame_end) return {};
   const float scale = e.time().time_scale;
   // The pause panel is up once its frame has slid in. (The privacy panel freezes the first
   // opening only; opened again from its button it does not, so it is not checked here.)
@@ -240,7 +242,7 @@ void cmd_monkey(Step& s) {
       done.push_back(line);
       for (int k = 0; k < frames; ++k) {
         advance_frame(run);
-        if (std::string f = fault(run, w); !f.empty()) stop(f);
+        if (std::string f = fault(run, w, true); !f.empty()) stop(f);
       }
     } else {
       try {
@@ -251,7 +253,8 @@ void cmd_monkey(Step& s) {
         // a refusal of the runner, not a fault of the game; it changed nothing, so the
         // events listed on a failure replay as a plain scenario without it.
       }
-      if (std::string f = fault(run, w); !f.empty()) stop(f);
+      // Commands that run frames (backkey press) end on a frame end too.
+      if (std::string f = fault(run, w, line.starts_with("backkey press")); !f.empty()) stop(f);
     }
     ++visited[run.engine->active_scene().name];
   }

@@ -343,8 +343,11 @@ GameObject* find_by_id(engine::Engine& e, std::uint64_t id) {
 // ---- frames --------------------------------------------------------------------------------
 
 void advance_frame(Run& run) {
+  run.loaded = false;
   run.engine->step(run.frame_time);
-  run.drawn = true;
+  // A scene the game loaded at the end of this frame has not run a frame (nor started) yet:
+  // like after a load command, nothing of it is on screen until the next one.
+  run.drawn = !run.loaded;
 }
 
 std::vector<engine::LogLine> lines_since_mark(Step& s) {

@@ -134,6 +134,7 @@ struct Run {
   bool drawn = false;         // a frame has been drawn since the last load: a player sees it
   std::vector<HeldFinger> fingers;
   std::size_t errors_at_mark = 0;  // the log's error count when the mark was set
+  bool loaded = false;             // a scene load happened (set by the engine's unload hook)
 };
 
 /// How many log lines the runner keeps in memory: the transcript streams, the log keeps a
