@@ -181,6 +181,9 @@ std::string fault(Run& run, Watch& w, bool frame_end) {
     return text;
   }
   if (!frame_end) return {};
+  // Leaving for another scene, the loading screen covers everything and the time runs so
+  // that the loading routine does (no panel or dialog is up for the player then).
+  if (find_active(e, "Loading")) return {};
   const float scale = e.time().time_scale;
   // The pause panel is up once its frame has slid in. (The privacy panel freezes the first
   // opening only; opened again from its button it does not, so it is not checked here.)
