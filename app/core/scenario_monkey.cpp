@@ -1,7 +1,7 @@
 // The monkey: `monkey SEED EVENTS [trace]` plays EVENTS seeded random events on whatever
 // scene is up, each one a command line run exactly as a scenario would run it, so a finger
 // presses only where a finger could (app/core/touch.hpp): taps and holds on shown buttons,
-// toggles and sliders, typed names (empty, long, control characters, broken UTF-8,
+// toggles and sliders, joystick drags, typed names (empty, long, control characters, broken UTF-8,
 // right-to-left), the back key, the network, the ads SDK's callbacks late, twice or out of
 // order, and now and then a jump to any scene of the build list. After every frame it
 // checks what must always hold; the first fault stops the run with the seed, the event and
@@ -14,10 +14,12 @@
 #include "app/core/scenario_support.hpp"
 #include "app/core/touch.hpp"
 #include "app/player/draw_list.hpp"
+#include "gameplay/GameManager.hpp"
 #include "platform/button.hpp"
 #include "platform/input_field.hpp"
 #include "platform/random.hpp"
 #include "platform/ui_controls.hpp"
+#include "platform/vehicle.hpp"
 
 namespace app::scenario {
 namespace {
@@ -117,6 +119,17 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
       return "type " + quoted(f->game_object().name()) + " " + quoted(odd_name(d));
     }
   }
+  if (roll < 66) {
+    // A finger on a shown joystick, dragged anywhere for a moment.
+    auto sticks = shown<engine::Joystick>(e);
+    if (!sticks.empty()) {
+      auto* j = sticks[static_cast<std::size_t>(d.below(static_cast<int>(sticks.size())))];
+      auto px = [&d](int most) { return std::to_string(d.below(most)); };
+      return "drag " + quoted(j->game_object().name()) + " (" + px(kTouchScreenWidth) + ", " +
+             px(kTouchScreenHeight) + ") (" + px(kTouchScreenWidth) + ", " + px(kTouchScreenHeight) +
+             ") " + number_text(d.unit() * 1.5);
+    }
+  }
   if (roll < 72) {
     static constexpr const char* kKeys[] = {"backkey press", "backkey press", "backkey hold",
                                             "backkey release"};
@@ -144,10 +157,10 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
   return {};
 }
 
-bool near_origin(const GameObject* o) {
-  if (!o || !o->active_in_hierarchy()) return false;
-  engine::Vec3 p = o->position();
-  return std::fabs(p.x) < 0.001f && std::fabs(p.y) < 0.001f && std::fabs(p.z) < 0.001f;
+// A panel or dialog is in once its slide has ended: the slides end exactly at x 0 (a frame
+// before, a hair short of it, the freeze has not come yet and need not have).
+bool slid_in(const GameObject* o) {
+  return o && o->active_in_hierarchy() && o->local_position().x == 0.0f;
 }
 
 struct Watch {
@@ -187,13 +200,13 @@ std::string fault(Run& run, Watch& w, bool frame_end) {
   const float scale = e.time().time_scale;
   // The pause panel is up once its frame has slid in. (The privacy panel freezes the first
   // opening only; opened again from its button it does not, so it is not checked here.)
-  if (find_active(e, "PausePanel") && near_origin(find_active(e, "PauseDialog")) && scale != 0.0f) {
+  if (find_active(e, "PausePanel") && slid_in(find_active(e, "PauseDialog")) && scale != 0.0f) {
     return "the pause panel is up and the time scale is " + format_number(scale);
   }
   int outcomes = 0;
   std::string which;
   for (const char* dialog : {"GameOverDialog", "LevelCompleteDialog", "GameCompleteDialog"}) {
-    if (near_origin(find_active(e, dialog))) {
+    if (slid_in(find_active(e, dialog))) {
       ++outcomes;
       which += (which.empty() ? "" : " and ") + std::string(dialog);
       if (scale != 0.0f) return std::string(dialog) + " is in and the time scale is " + format_number(scale);
@@ -224,6 +237,7 @@ void cmd_monkey(Step& s) {
   w.errors_at_start = run.engine->log().errors_written();
   std::vector<std::string> done;  // the events so far, as lines a scenario could hold
   std::map<std::string, int> visited;
+  std::map<int, bool> levels;  // the levels the gameplay scene was on
   auto stop = [&](const std::string& what) {
     std::string text = "monkey " + std::to_string(seed) + ": event " + std::to_string(w.event) +
                        ": " + what + "\nthe shortest prefix that fails: monkey " +
@@ -232,8 +246,18 @@ void cmd_monkey(Step& s) {
     s.fail(text);
   };
   if (run.engine->active_scene().build_index < 0) {
-    run_line(run, "load 0");  // the game starts where a player's does
-    done.push_back("load 0");
+    // Odd seeds play the store of a player who has won every level, so that all eight are
+    // open; even seeds a fresh installation.
+    std::vector<std::string> setup;
+    if (seed % 2 == 1) {
+      setup.push_back("pref set int first_time_lock_items 1");
+      for (int n = 1; n <= 8; ++n) setup.push_back("pref set int LEVEL_" + std::to_string(n) + "_LOCKED 0");
+    }
+    setup.push_back("load 0");  // the game starts where a player's does
+    for (const std::string& l : setup) {
+      run_line(run, l);
+      done.push_back(l);
+    }
   }
   for (w.event = 1; w.event <= events; ++w.event) {
     w.second_half = w.event > events / 2;
@@ -256,14 +280,19 @@ void cmd_monkey(Step& s) {
         // a refusal of the runner, not a fault of the game; it changed nothing, so the
         // events listed on a failure replay as a plain scenario without it.
       }
-      // Commands that run frames (backkey press) end on a frame end too.
-      if (std::string f = fault(run, w, line.starts_with("backkey press")); !f.empty()) stop(f);
+      // Commands that run frames (backkey press, drag) end on a frame end too.
+      const bool ran_frames = line.starts_with("backkey press") || line.starts_with("drag");
+      if (std::string f = fault(run, w, ran_frames); !f.empty()) stop(f);
     }
     ++visited[run.engine->active_scene().name];
+    if (run.engine->active_scene().name == "Gameplay") levels[GameManager::Instance().i_CurrentLevel] = true;
   }
   std::string scenes;
   for (const auto& [name, n] : visited) scenes += (scenes.empty() ? "" : ", ") + name;
-  run.out << "monkey " << seed << ": " << events << " events, no fault; scenes: " << scenes << '\n';
+  std::string played;
+  for (const auto& [level, on] : levels) played += (played.empty() ? "" : " ") + std::to_string(level);
+  run.out << "monkey " << seed << ": " << events << " events, no fault; scenes: " << scenes
+          << "; levels: " << (played.empty() ? "none" : played) << '\n';
 }
 
 constexpr Command kCommands[] = {
