@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,7 +48,9 @@ class PlayerNames : public ::testing::TestWithParam<Name> {};
 TEST_P(PlayerNames, RoundTripThroughTheStoreAndReachTheResultBoardTheWindowAndTheLog) {
   const Name& n = GetParam();
   const std::string path =
-      (std::filesystem::path(testing::TempDir()) / "player_names.prefs").string();
+      (std::filesystem::path(testing::TempDir()) /
+       ("player_names_" + std::to_string(std::hash<std::string>{}(n.what)) + ".prefs"))
+          .string();  // ctest runs the cases side by side
   std::filesystem::remove(path);
   {
     engine::Prefs prefs(path);
