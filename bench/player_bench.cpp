@@ -11,6 +11,7 @@
 #include "app/player/painter.hpp"
 #include "app/player/session.hpp"
 #include "platform/engine.hpp"
+#include "support/alloc_counter.hpp"
 
 namespace {
 
@@ -89,17 +90,43 @@ void BM_PlayerFrameSoftware(benchmark::State& state) {
     state.SkipWithError(s ? canvas.error().c_str() : "the gameplay scene did not start");
     return;
   }
+  // Two seconds of play first: the map's texts, glyphs and working memory are in place then.
+  auto warm_up = [&] {
+    for (int i = 0; i < 120; ++i) {
+      s->frame(kFrame);
+      canvas.paint(s->draw(kW, kH));
+    }
+  };
+  warm_up();
   long long frames = 0;
+  std::size_t allocations = 0, step_allocations = 0, list_allocations = 0, paint_allocations = 0;
   for (auto _ : state) {
     if (++frames % kFramesPerRun == 0) {
       state.PauseTiming();
       s.reset();
       s = level1_driving();
+      warm_up();
       state.ResumeTiming();
     }
+    const std::size_t before = test_support::allocation_count();
     s->frame(kFrame);
-    canvas.paint(s->draw(kW, kH));
+    const std::size_t stepped = test_support::allocation_count();
+    const player::DrawList& list = s->draw(kW, kH);
+    const std::size_t drawn = test_support::allocation_count();
+    canvas.paint(list);
+    const std::size_t painted = test_support::allocation_count();
+    allocations += painted - before;
+    step_allocations += stepped - before;
+    list_allocations += drawn - stepped;
+    paint_allocations += painted - drawn;
   }
+  // The heap once the map is loaded and played for a moment; by part of the frame.
+  const auto n = static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
+  state.counters["allocs_step"] = static_cast<double>(step_allocations) / n;
+  state.counters["allocs_list"] = static_cast<double>(list_allocations) / n;
+  state.counters["allocs_paint"] = static_cast<double>(paint_allocations) / n;
+  state.counters["commands"] = static_cast<double>(s->screen().commands().size());
 }
 BENCHMARK(BM_PlayerFrameSoftware)->Unit(benchmark::kMillisecond);
 

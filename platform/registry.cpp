@@ -12,6 +12,7 @@
 #include "platform/object_switch.hpp"
 #include "platform/particles.hpp"
 #include "platform/input_field.hpp"
+#include "platform/map.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
 #include "platform/scene_file.hpp"
@@ -768,6 +769,7 @@ void register_platform_components(ComponentRegistry& registry) {
   registry.add<SceneLoader>("SceneLoader", &describe_scene_loader);
   registry.add<ObjectSwitch>("ObjectSwitch");
   registry.add<InputField>("InputField", &describe_input_field);
+  register_map_components(registry);
 }
 
 }  // namespace engine

@@ -45,8 +45,6 @@ Rect ad_close_rect(int width, int height) {
   return {static_cast<float>(width) - side * 1.3f, side * 0.3f, side, side};
 }
 
-float banner_height(int height) { return std::max(20.0f, static_cast<float>(height) * 0.07f); }
-
 void add_ad_standins(const engine::ads::AdsSdk& sdk, DrawList& list) {
   const auto w = static_cast<float>(list.width());
   const auto h = static_cast<float>(list.height());

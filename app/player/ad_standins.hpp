@@ -20,9 +20,6 @@ namespace player {
 std::optional<engine::ads::AdFormat> fullscreen_ad(const engine::ads::AdsSdk& sdk);
 /// Where the close button of a full-screen ad sits on a `width` x `height` screen.
 Rect ad_close_rect(int width, int height);
-/// Height of the banner strip on a screen `height` pixels high.
-float banner_height(int height);
-
 /// Adds the shown ads on top of everything in `list`.
 void add_ad_standins(const engine::ads::AdsSdk& sdk, DrawList& list);
 

@@ -4,21 +4,29 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ads.hpp"
 #include "platform/button.hpp"
 #include "platform/collider.hpp"
+#include "app/player/art/world_art.hpp"
+#include "app/player/hud_rules.hpp"
+#include "app/player/state_text.hpp"
 #include "platform/engine.hpp"
+#include "platform/map.hpp"
 #include "platform/particles.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
+#include "platform/services.hpp"
 #include "platform/target_markers.hpp"
 #include "platform/text_label.hpp"
+#include "platform/ui_controls.hpp"
 #include "platform/vehicle.hpp"
 
 namespace player {
 
 using engine::Color;
 using engine::GameObject;
+using engine::Vec2;
 using engine::Vec3;
 
 Rect DrawCommand::bounds() const {
@@ -48,6 +56,13 @@ const ButtonRegion* DrawList::region_of(const engine::Button* button) const {
   return nullptr;
 }
 
+const ControlRegion* DrawList::control_at(Point p) const {
+  for (const ControlRegion& c : controls_) {
+    if (c.rect.contains(p)) return &c;
+  }
+  return nullptr;
+}
+
 const GameObject* DrawList::pointer_target_at(Point p) const {
   for (std::size_t i = used_; i-- > 0;) {
     const DrawCommand& c = commands_[i];
@@ -59,14 +74,24 @@ const GameObject* DrawList::pointer_target_at(Point p) const {
   return nullptr;
 }
 
+float banner_height(int height) { return std::max(20.0f, static_cast<float>(height) * 0.07f); }
+
 void DrawList::reset(int width, int height) {
+  if (commands_.empty()) {
+    // Room for a busy screen from the first frame on, so a list that grows as the cart drives
+    // into a fuller part of the map does not reach for the heap.
+    commands_.resize(1024);
+    for (DrawCommand& c : commands_) c.text.reserve(48);
+  }
   width_ = width;
   height_ = height;
   background_ = kBackground;
   used_ = 0;
   buttons_.clear();
+  controls_.clear();
   overlay_scale_ = static_cast<float>(height) / 10.0f;
   world_camera_ = nullptr;
+  followed_ = nullptr;
 }
 
 DrawCommand& DrawList::add(DrawKind kind, Layer layer, const GameObject* object) {
@@ -81,6 +106,7 @@ DrawCommand& DrawList::add(DrawKind kind, Layer layer, const GameObject* object)
   c.radius = 0;
   c.text_height = 0;
   c.text.clear();  // keeps its capacity for the next frame
+  if (kind == DrawKind::Text && c.text.capacity() < 48) c.text.reserve(48);  // once per slot
   c.object = object;
   return c;
 }
@@ -99,6 +125,14 @@ struct Parts {
   engine::BoxCollider2D* box2d = nullptr;
   engine::TargetMarkers* markers = nullptr;
   engine::ChaseCamera* chase = nullptr;
+  engine::GroundArea* ground = nullptr;
+  engine::RoadLine* road = nullptr;
+  engine::Prop* prop = nullptr;
+  engine::SpriteCaption* caption = nullptr;
+  engine::StateText* state_text = nullptr;
+  engine::Toggle* toggle = nullptr;
+  engine::Slider* slider = nullptr;
+  engine::GoalPicture* goal = nullptr;
   engine::ParticleSystem* particles = nullptr;
 };
 
@@ -116,12 +150,17 @@ Parts parts_of(const GameObject& o) {
     if (c->destroyed()) continue;
     take(c, p.renderer) || take(c, p.sprite) || take(c, p.label) || take(c, p.button) ||
         take(c, p.camera) || take(c, p.box) || take(c, p.sphere) || take(c, p.box2d) ||
-        take(c, p.markers) || take(c, p.chase) || take(c, p.particles);
+        take(c, p.markers) || take(c, p.chase) || take(c, p.ground) || take(c, p.road) || take(c, p.prop) ||
+        take(c, p.caption) || take(c, p.state_text) || take(c, p.toggle) || take(c, p.slider) ||
+        take(c, p.goal) || take(c, p.particles);
   }
   return p;
 }
 
-bool drawable(const Parts& p) { return p.renderer || p.sprite || p.label || p.button || p.particles; }
+bool drawable(const Parts& p) {
+  return p.renderer || p.sprite || p.label || p.button || p.ground || p.road || p.prop || p.toggle || p.slider ||
+         p.goal || p.particles;
+}
 
 /// Particles show only while their system plays.
 bool particles_shown(const Parts& p) { return p.particles && p.particles->is_playing(); }
@@ -163,22 +202,11 @@ Color contrast(Color c) {
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
-struct WorldView {
-  Vec3 centre{};
-  Vec3 right{1, 0, 0};  // screen right, on the ground
-  Vec3 ahead{0, 0, 1};  // screen up, on the ground
-  float scale = 30;     // pixels per world unit
-  float cx = 0, cy = 0;
-
-  Point to_screen(Vec3 w) const {
-    const Vec3 d = w - centre;
-    return {cx + (d.x * right.x + d.z * right.z) * scale, cy - (d.x * ahead.x + d.z * ahead.z) * scale};
-  }
-};
-
 WorldView make_world_view(engine::Engine& engine, const GameObject& cam_object,
                           const engine::Camera& cam, const Parts& parts, int width, int height) {
   WorldView v;
+  v.width = static_cast<float>(width);
+  v.height = static_cast<float>(height);
   v.cx = static_cast<float>(width) / 2;
   v.cy = static_cast<float>(height) / 2;
   v.scale = static_cast<float>(height) / 2 / (cam.view_size > 0 ? cam.view_size : 12.0f);
@@ -192,7 +220,8 @@ WorldView make_world_view(engine::Engine& engine, const GameObject& cam_object,
   const GameObject* target = parts.chase && parts.chase->is_active_and_enabled() ? parts.chase->target
                                                                                  : nullptr;
   if (target && !target->destroyed()) {
-    v.centre = target->position();
+    // The cart sits below the middle, so more of the way ahead is in view.
+    v.centre = target->position() + v.ahead * (cam.view_size > 0 ? cam.view_size : 12.0f) * 0.3f;
     return v;
   }
   // Otherwise the point of the ground the camera looks at.
@@ -235,6 +264,14 @@ void set_rect(DrawCommand& c, Rect r) {
   c.count = 4;
 }
 
+/// The ground rectangle a shape covers: its mesh bounds at the object's scale and heading.
+art::Footprint footprint_of(const GameObject& o, const Parts& p, engine::Shape shape) {
+  const Bounds b = mesh_bounds(p, shape);
+  const Vec3 half = Vec3::scale(o.lossy_scale(), b.half);
+  const engine::Quat rot = o.rotation();
+  return {o.transform_point(b.centre), flat(rot * Vec3::right()) * half.x, flat(rot * Vec3::forward()) * half.z};
+}
+
 /// A cheap, repeatable pseudo-random number in [0, 1) from two integers.
 float hash01(std::uint64_t a, std::uint64_t b) {
   std::uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull);
@@ -263,9 +300,9 @@ void add_particles(DrawList& out, Layer layer, const GameObject& o, const engine
   }
 }
 
-/// A Stripes shape inside the convex quad `corners` (in winding order: top-left, top-right,
+/// A Stripes shape inside the convex quad of the first four `corners` (in winding order: top-left, top-right,
 /// bottom-right, bottom-left): bands across its width, shifted by the texture offset's x.
-void add_stripes(DrawList& out, Layer layer, const GameObject& o, const std::array<Point, 4>& corners,
+void add_stripes(DrawList& out, Layer layer, const GameObject& o, const std::array<Point, 8>& corners,
                  Color color, float offset) {
   DrawCommand& base = out.add(DrawKind::Polygon, layer, &o);
   base.points = corners;
@@ -296,13 +333,9 @@ float texture_offset_x(const engine::Renderer& r) {
 void add_world_shape(DrawList& out, Layer layer,
                      const WorldView& v, const GameObject& o, const Parts& p) {
   const engine::Renderer& r = *p.renderer;
-  const Bounds b = mesh_bounds(p, r.shape);
-  const Vec3 scale = o.lossy_scale();
-  const Vec3 half = Vec3::scale(scale, b.half);
-  const Vec3 centre = o.transform_point(b.centre);
-  const engine::Quat rot = o.rotation();
-  const Vec3 ax = flat(rot * Vec3::right()) * half.x;
-  const Vec3 az = flat(rot * Vec3::forward()) * half.z;
+  const art::Footprint f = footprint_of(o, p, r.shape);
+  const Vec3 centre = f.centre, ax = f.ax, az = f.az;
+  const Vec3 half{ax.length(), 0, az.length()};
   const Color color = first_material(r);
 
   switch (r.shape) {
@@ -330,10 +363,8 @@ void add_world_shape(DrawList& out, Layer layer,
       return;
     }
     case engine::Shape::Route: {
-      DrawCommand& c = out.add(DrawKind::Polygon, layer, &o);
-      set_quad(c, v, centre, ax, az, -1, 1, -1, 1);
-      c.fill = color;
-      c.outline = opaque(color);
+      // Checkpoints: a gate the cart drives through.
+      art::paint_gate(out, v, o, f, color);
       return;
     }
     case engine::Shape::Stripes: {
@@ -429,7 +460,86 @@ void add_markers(DrawList& out, Layer layer, const WorldView& v,
   }
 }
 
+// A toggle: a switch under its label, lit when on. A slider: its track over the object's
+// rect, filled up to its value, with a knob.
+void add_control(DrawList& out, const GameObject& o, const Parts& p, Point c, Rect rect, float ppu) {
+  if (p.toggle) {
+    const bool on = p.toggle->is_on;
+    const float w = 1.0f * ppu, h = 0.5f * ppu;
+    const Point s{c.x, c.y + 0.6f * ppu};
+    DrawCommand& track = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    set_rect(track, Rect{s.x - w / 2, s.y - h / 2, w, h});
+    track.fill = on ? Color{0.25f, 0.7f, 0.3f, 1} : Color{0.4f, 0.4f, 0.45f, 1};
+    track.outline = {1, 1, 1, 0.9f};
+    DrawCommand& knob = out.add(DrawKind::Circle, Layer::Overlay, &o);
+    knob.centre = {on ? s.x + w / 2 - h / 2 : s.x - w / 2 + h / 2, s.y};
+    knob.radius = h * 0.42f;
+    knob.fill = {1, 1, 1, 1};
+    add_text(out, Layer::Overlay, o, on ? "on" : "off", {s.x + w / 2 + h * 0.9f, s.y}, h * 0.6f, {1, 1, 1, 0.9f});
+    out.add_control({p.toggle, nullptr, Rect{c.x - 1.3f * ppu, c.y - 0.4f * ppu, 2.6f * ppu, 1.35f * ppu}, {}});
+    return;
+  }
+  const engine::Slider& s = *p.slider;
+  const float span = s.max_value - s.min_value;
+  const float t = span != 0 ? std::clamp((s.value - s.min_value) / span, 0.0f, 1.0f) : 0.0f;
+  const Rect bar{rect.x, c.y - rect.h / 4, rect.w, rect.h / 2};
+  DrawCommand& back = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+  set_rect(back, bar);
+  back.fill = {0.3f, 0.3f, 0.35f, 1};
+  back.outline = {1, 1, 1, 0.8f};
+  if (t > 0) {
+    DrawCommand& fill = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    set_rect(fill, Rect{bar.x, bar.y, bar.w * t, bar.h});
+    fill.fill = {0.95f, 0.75f, 0.2f, 1};
+  }
+  DrawCommand& knob = out.add(DrawKind::Circle, Layer::Overlay, &o);
+  knob.centre = {bar.x + bar.w * t, c.y};
+  knob.radius = std::max(rect.h * 0.6f, 8.0f);
+  knob.fill = {1, 1, 1, 1};
+  knob.outline = {0.2f, 0.2f, 0.2f, 1};
+  out.add_control({nullptr, p.slider, Rect{rect.x - knob.radius, rect.y - rect.h, rect.w + 2 * knob.radius, rect.h * 3}, bar});
+}
+
 }  // namespace
+
+DrawListBuilder::DrawListBuilder() : hud_(std::make_unique<HudRules>()) {}
+DrawListBuilder::~DrawListBuilder() = default;
+
+void DrawListBuilder::settle_markers(DrawList& out) {
+  if (!hud_->panel()) hud_->settle_markers(out);
+}
+
+const engine::Prop* DrawListBuilder::worn_by(const GameObject& o) const {
+  auto it = std::lower_bound(worn_.begin(), worn_.end(), &o,
+                             [](const Worn& w, const GameObject* key) { return w.object < key; });
+  return it != worn_.end() && it->object == &o ? it->prop : nullptr;
+}
+
+bool DrawListBuilder::held_back(const GameObject& o) const {
+  for (const GameObject* g = &o; g; g = g->parent()) {
+    if (std::binary_search(hidden_.begin(), hidden_.end(), g)) return true;
+  }
+  return false;
+}
+
+DrawListBuilder::Moving& DrawListBuilder::motion_of(const GameObject& o, std::int64_t frame, float dt) {
+  const Vec3 now = o.position();
+  for (Moving& m : moving_) {
+    if (m.object_id != o.id()) continue;
+    if (m.frame != frame) {
+      const Vec3 d = flat(now - m.last);
+      const float along = d.x * o.forward().x + d.z * o.forward().z;
+      m.rolled += along;
+      m.speed = dt > 0 ? d.length() / dt : 0;
+      if (m.rolled > 1e4f || m.rolled < -1e4f) m.rolled = std::fmod(m.rolled, 100.0f);
+      m.last = now;
+      m.frame = frame;
+    }
+    return m;
+  }
+  moving_.push_back({o.id(), now, 0, 0, frame});
+  return moving_.back();
+}
 
 void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawList& out) {
   out.reset(width, height);
@@ -482,16 +592,46 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     fallback->items.clear();
   }
 
+  // Props worn by other objects replace those objects' own shapes.
+  worn_.clear();
+  hidden_.clear();
+  for (engine::Scene* scene : scenes) {
+    for (const auto& owned : scene->objects()) {
+      const GameObject& o = *owned;
+      if (o.destroyed()) continue;
+      for (const auto& c : o.components()) {
+        if (auto* rule = dynamic_cast<const engine::ShowWhen*>(c.get());
+            rule && !rule->destroyed() && rule->enabled() && o.active_in_hierarchy() && !shown_by(*rule, state_)) {
+          for (const GameObject* h : rule->objects) {
+            if (h) hidden_.push_back(h);
+          }
+        }
+        auto* prop = dynamic_cast<const engine::Prop*>(c.get());
+        if (prop && !prop->destroyed() && prop->enabled() && prop->on && !prop->on->destroyed()) {
+          worn_.push_back({prop->on, prop});
+        }
+      }
+    }
+  }
+  std::sort(worn_.begin(), worn_.end(), [](const Worn& a, const Worn& b) { return a.object < b.object; });
+  std::sort(hidden_.begin(), hidden_.end());
+
   engine::TargetMarkers* markers = nullptr;
+  const engine::ScreenPanels* panels = nullptr;
   for (engine::Scene* scene : scenes) {
     for (const auto& owned : scene->objects()) {
       const GameObject& o = *owned;
       if (o.destroyed() || !o.active_in_hierarchy()) continue;
       const Parts p = parts_of(o);
       if (p.markers && !markers) markers = p.markers;
+      if (!hidden_.empty() && held_back(o)) continue;
+      if (!panels) panels = o.get_component<engine::ScreenPanels>();
       if (!drawable(p)) continue;
       const int order = p.sprite     ? p.sprite->sorting_order
                         : p.renderer ? p.renderer->sorting_order
+                        : p.ground    ? p.ground->sorting_order
+                        : p.road      ? p.road->sorting_order
+                        : p.prop      ? p.prop->sorting_order
                         : p.particles ? p.particles->sorting_order
                                       : 0;
       if (const GameObject* owner = overlay_owner(o)) {
@@ -509,14 +649,23 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       } else {
         const Vec3 top = o.transform_point({0, 0.5f, 0});
         world_.push_back({&o, order, top.y});
+        if (p.road) world_.push_back({&o, order - 1, top.y, true});
       }
     }
   }
 
+  const GameObject* followed = nullptr;
+  WorldView view;
   if (world_camera) {
     out.world_camera_ = world_cam;
-    const WorldView view = make_world_view(engine, *world_cam, *world_camera, parts_of(*world_cam),
-                                           width, height);
+    const Parts cam_parts = parts_of(*world_cam);
+    view = make_world_view(engine, *world_cam, *world_camera, cam_parts, width, height);
+    view.cx += shake_x_;
+    view.cy += shake_y_;
+    if (cam_parts.chase && cam_parts.chase->is_active_and_enabled() && cam_parts.chase->target &&
+        !cam_parts.chase->target->destroyed()) {
+      followed = cam_parts.chase->target;
+    }
     std::sort(world_.begin(), world_.end(), [](const Item& a, const Item& b) {
       if (a.sorting_order != b.sorting_order) return a.sorting_order < b.sorting_order;
       if (a.depth != b.depth) return a.depth < b.depth;
@@ -525,6 +674,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     for (const Item& item : world_) {
       const GameObject& o = *item.object;
       const Parts p = parts_of(o);
+      if (item.verge) {
+        if (p.road->enabled()) art::paint_road(out, view, o, *p.road, art::RoadPass::Verge);
+        continue;
+      }
       const Vec3 s = o.lossy_scale();
       if (p.sprite) {
         if (p.sprite->enabled() && mesh_shown(p)) {
@@ -534,8 +687,32 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           set_quad(c, view, o.position(), ax, az, -1, 1, -1, 1);
           c.fill = p.sprite->color;
         }
+      } else if (const engine::Prop* worn = p.renderer ? worn_by(o) : nullptr) {
+        const art::Footprint f = footprint_of(o, p, p.renderer->shape);
+        art::Motion motion;
+        if (worn->kind == engine::PropKind::Cart || worn->kind == engine::PropKind::Horse) {
+          const Moving& m = motion_of(o, engine.time().frame_count, engine.time().delta_time);
+          motion = {m.rolled, m.speed};
+        }
+        const Color base = worn->color.a > 0 ? worn->color : first_material(*p.renderer);
+        art::paint_prop(out, view, o, worn->kind, f, base, motion, worn->horses);
       } else if (p.renderer && !p.label && p.renderer->enabled()) {
         add_world_shape(out, Layer::World, view, o, p);
+      }
+      if (p.ground && p.ground->enabled()) art::paint_ground(out, view, o, *p.ground);
+      if (p.road && p.road->enabled()) art::paint_road(out, view, o, *p.road, art::RoadPass::Surface);
+      if (p.prop && p.prop->enabled() && !p.prop->on) {
+        art::Footprint f{o.position(), flat(o.rotation() * Vec3::right()), flat(o.rotation() * Vec3::forward())};
+        const Vec3 s2 = o.lossy_scale();
+        const Vec2 size = p.prop->size.x > 0 && p.prop->size.y > 0 ? p.prop->size : Vec2{s2.x, s2.z};
+        f.ax = f.ax * (size.x / 2);
+        f.az = f.az * (size.y / 2);
+        art::Motion motion;
+        if (p.prop->kind == engine::PropKind::Cart || p.prop->kind == engine::PropKind::Horse) {
+          const Moving& m = motion_of(o, engine.time().frame_count, engine.time().delta_time);
+          motion = {m.rolled, m.speed};
+        }
+        art::paint_prop(out, view, o, p.prop->kind, f, p.prop->color, motion, p.prop->horses);
       }
       if (p.label && p.label->enabled() && mesh_shown(p) && s.x != 0 && s.y != 0) {
         const Color tint = p.renderer ? first_material(*p.renderer) : Color{};
@@ -550,16 +727,23 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     if (markers) add_markers(out, Layer::Markers, view, *markers);
   }
 
+  hud_->begin(panels);
+  // A shown banner takes its strip of the screen; the 2D layers fit in what is left.
+  float strip_top = 0, strip_bottom = 0;
+  if (const engine::ads::BannerView* banner = engine.services().ads.visible_banner()) {
+    (banner->position() == engine::ads::AdPosition::Top ? strip_top : strip_bottom) = banner_height(height);
+  }
+  const float layer_height = static_cast<float>(height) - strip_top - strip_bottom;
   bool scale_set = false;
   for (std::size_t li = 0; li < overlays_used_; ++li) {
     OverlayLayer& layer = overlays_[li];
     const float view_size = layer.camera && layer.camera->view_size > 0 ? layer.camera->view_size : 5.0f;
-    const float ppu = static_cast<float>(height) / 2 / view_size;
+    const float ppu = layer_height / 2 / view_size;
     if (!scale_set && layer.camera) {
       out.overlay_scale_ = ppu;
       scale_set = true;
     }
-    const float cx = static_cast<float>(width) / 2, cy = static_cast<float>(height) / 2;
+    const float cx = static_cast<float>(width) / 2, cy = strip_top + layer_height / 2;
     // Farther from the camera first; equal distances keep the scene's order.
     std::sort(layer.items.begin(), layer.items.end(), [](const Item& a, const Item& b) {
       if (a.sorting_order != b.sorting_order) return a.sorting_order < b.sorting_order;
@@ -604,6 +788,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           shape_of(sw, sh, q);
           q.fill = p.sprite->color;
           q.outline = scaled(p.sprite->color, 0.55f);
+          hud_->sprite_drawn(out, out.commands().size() - 1, o, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh});
           sprite_drawn = true;
           under = p.sprite->color;
         }
@@ -632,10 +817,33 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       if (p.label && p.label->enabled() && mesh_shown(p) && s.x != 0 && s.y != 0) {
         // A label's size is in layer units whatever the scale; a collapsed object hides it.
         const Color tint = p.renderer ? first_material(*p.renderer) : Color{};
-        add_text(out, Layer::Overlay, o, p.label->text, c, p.label->size * ppu, times(p.label->color, tint));
-      } else if (p.button && sprite_drawn && !p.label && !p.sprite->sprite.empty()) {
-        // A button without a label shows the name of its sprite, standing in for its picture.
+        const std::string* caption = p.caption && p.caption->enabled() ? p.caption->current(state_) : nullptr;
+        // (Texts off screen, like a dialog's waiting to slide in, are not worked out.)
+        const bool seen = c.x > -static_cast<float>(width) / 2 && c.x < static_cast<float>(width) * 1.5f &&
+                          c.y > -static_cast<float>(height) / 2 && c.y < static_cast<float>(height) * 1.5f;
+        if (p.state_text && p.state_text->enabled() && seen) {
+          state_text(*p.state_text, state_, engine, followed, text_scratch_);
+          caption = &text_scratch_;
+        }
+        add_text(out, Layer::Overlay, o, caption ? *caption : p.label->text, c, p.label->size * ppu,
+                 times(p.label->color, tint));
+      } else if (p.button && sprite_drawn && !p.label && !p.sprite->sprite.empty() &&
+                 !art::paint_icon(out, o, p.sprite->sprite, Rect{c.x - w / 2, c.y - h / 2, w, h})) {
+        // A button without a label or a picture of its own shows the name of its sprite.
         add_text(out, Layer::Overlay, o, p.sprite->sprite, c, h * 0.32f, opaque(contrast(under)));
+      }
+      if (p.goal && p.goal->enabled() && w > 0 && h > 0) {
+        long long level = 0;
+        if (state_number(state_, p.goal->state, level)) {
+          const long long i = level - p.goal->first;
+          auto pick = [&](const std::vector<int>& v) {
+            return i >= 0 && i < static_cast<long long>(v.size()) ? v[static_cast<std::size_t>(i)] : 0;
+          };
+          art::paint_goal_picture(out, o, rect, pick(p.goal->gates), pick(p.goal->rivals));
+        }
+      }
+      if ((p.toggle && p.toggle->is_active_and_enabled()) || (p.slider && p.slider->is_active_and_enabled())) {
+        add_control(out, o, p, c, rect, ppu);
       }
       if (p.button && p.button->is_active_and_enabled()) {
         Rect hit = rect;
@@ -649,6 +857,8 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     }
   }
   std::reverse(out.buttons_.begin(), out.buttons_.end());
+  out.followed_ = followed;
+  hud_->finish(engine, world_camera ? &view : nullptr, followed, out, out.buttons_);
 }
 
 }  // namespace player

@@ -4,8 +4,8 @@
 // of the 2D buttons (for the pointer and the keyboard). Tests read it directly.
 //
 // How objects look (docs/player.md has the full rules):
-// - The world is seen from straight above, centred on the world camera's chase target
-//   (or where the camera looks), the camera's forward pointing up the screen, `view_size`
+// - The world is seen from straight above, following the world camera's chase target (a
+//   little below the middle, to show the way ahead) or centred where the camera looks, the camera's forward pointing up the screen, `view_size`
 //   world units from the centre to the top edge.
 // - A Renderer draws its shape (Box, Sphere, Quad, Route, Arrow) at the object's scale; when
 //   the object also carries a collider of that kind, the shape takes the collider's bounds.
@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@
 #include "platform/math.hpp"
 
 namespace engine {
+class Prop;
+class Slider;
+class Toggle;
+class StateTable;
 class Button;
 class Camera;
 class Engine;
@@ -33,6 +38,8 @@ class GameObject;
 }  // namespace engine
 
 namespace player {
+
+class HudRules;
 
 /// A point in pixels, x right, y down, (0, 0) the top-left corner.
 struct Point {
@@ -46,10 +53,15 @@ struct Rect {
   Point centre() const { return {x + w / 2, y + h / 2}; }
 };
 
-enum class Layer : std::uint8_t { World, Markers, Overlay };
+/// Height of an ad banner's strip on a screen `height` pixels high. The 2D layers are laid out
+/// in the rest of the screen while a banner shows, so the banner never covers the game's own
+/// buttons and texts (the world is still drawn under it).
+float banner_height(int height);
+
+enum class Layer : std::uint8_t { World, Markers, Overlay, Minimap };
 
 enum class DrawKind : std::uint8_t {
-  Polygon,  ///< A convex polygon, `count` points.
+  Polygon,  ///< A convex polygon, `count` points (up to 8).
   Circle,   ///< `centre` and `radius`.
   Text,     ///< `text` centred on `centre`, each line `text_height` pixels high.
 };
@@ -60,7 +72,7 @@ struct DrawCommand {
   engine::Color fill{};
   /// Drawn round the shape, or round the glyphs of a text; alpha 0 for none.
   engine::Color outline{0, 0, 0, 0};
-  std::array<Point, 4> points{};
+  std::array<Point, 8> points{};
   std::uint8_t count = 0;
   Point centre{};
   float radius = 0;
@@ -71,6 +83,15 @@ struct DrawCommand {
 
   /// The bounding rect of a polygon or circle (of a text: its centre, zero-sized).
   Rect bounds() const;
+};
+
+/// A toggle or a slider of a 2D layer as the player sees it: where a press or a drag lands,
+/// and for a slider its track (the value runs from the left end to the right).
+struct ControlRegion {
+  engine::Toggle* toggle = nullptr;
+  engine::Slider* slider = nullptr;
+  Rect rect{};
+  Rect track{};
 };
 
 /// A 2D button as the player sees it: where a press lands.
@@ -93,6 +114,10 @@ class DrawList {
 
   /// Enabled 2D buttons on screen, topmost first.
   const std::vector<ButtonRegion>& buttons() const { return buttons_; }
+  /// Enabled toggles and sliders on screen, in the scene's order.
+  const std::vector<ControlRegion>& controls() const { return controls_; }
+  /// The control under `p`, or null.
+  const ControlRegion* control_at(Point p) const;
   /// The topmost button under `p`, or null.
   const ButtonRegion* button_at(Point p) const;
   /// The region of `button` if it is on screen, or null.
@@ -105,12 +130,29 @@ class DrawList {
   float overlay_scale() const { return overlay_scale_; }
   /// The world camera's object, or null when nothing draws the world.
   const engine::GameObject* world_camera() const { return world_camera_; }
+  /// What the world camera follows (the cart being driven), or null.
+  const engine::GameObject* followed() const { return followed_; }
 
   /// Starts a frame; keeps the storage (and the texts' capacity) of the last one.
   void reset(int width, int height);
   /// A new command at the top, with default fields.
   DrawCommand& add(DrawKind kind, Layer layer, const engine::GameObject* object);
+  /// The commands, to adjust in place.
+  std::span<DrawCommand> edit() { return {commands_.data(), used_}; }
+  /// Keeps the commands `keep` holds for, in order; the others' storage is kept for reuse.
+  template <class Keep>
+  void keep_if(Keep keep) {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < used_; ++r) {
+      if (!keep(commands_[r])) continue;
+      if (w != r) std::swap(commands_[w], commands_[r]);
+      ++w;
+    }
+    used_ = w;
+  }
+  std::vector<ButtonRegion>& edit_buttons() { return buttons_; }
   void add_button(const ButtonRegion& region) { buttons_.push_back(region); }
+  void add_control(const ControlRegion& region) { controls_.push_back(region); }
 
  private:
   friend class DrawListBuilder;
@@ -120,13 +162,29 @@ class DrawList {
   std::vector<DrawCommand> commands_;
   std::size_t used_ = 0;
   std::vector<ButtonRegion> buttons_;
+  std::vector<ControlRegion> controls_;
   float overlay_scale_ = 0;
   const engine::GameObject* world_camera_ = nullptr;
+  const engine::GameObject* followed_ = nullptr;
 };
 
 /// Builds draw lists from an engine's scenes; keeps its working memory between frames.
 class DrawListBuilder {
  public:
+  DrawListBuilder();
+  ~DrawListBuilder();
+  DrawListBuilder(const DrawListBuilder&) = delete;
+  DrawListBuilder& operator=(const DrawListBuilder&) = delete;
+
+  /// Shifts the world by (x, y) pixels (the shake that stands for a vibration).
+  void set_shake(float x, float y) {
+    shake_x_ = x;
+    shake_y_ = y;
+  }
+  /// Moves the target markers of `out` clear of what was laid over it since it was built.
+  void settle_markers(DrawList& out);
+  /// Named game state that captions read (not owned; may be null).
+  void set_state(const engine::StateTable* state) { state_ = state; }
   /// The draw list of the engine's active and persistent scenes for a `width` x `height` screen.
   void build(engine::Engine& engine, int width, int height, DrawList& out);
 
@@ -135,6 +193,7 @@ class DrawListBuilder {
     const engine::GameObject* object;
     int sorting_order;
     float depth;  // world: height of the top; 2D: distance from the camera
+    bool verge = false;  // a road's verge, drawn under every road of its order
   };
   struct OverlayLayer {
     const engine::GameObject* camera_object;  // null: the fallback screen layer
@@ -142,9 +201,33 @@ class DrawListBuilder {
     std::vector<Item> items;
   };
 
+  // Props worn by other objects, sorted by the object that wears them.
+  struct Worn {
+    const engine::GameObject* object;
+    const engine::Prop* prop;
+  };
+  // What moved since the last frame, for wheels, legs and dust.
+  struct Moving {
+    std::uint64_t object_id;
+    engine::Vec3 last;
+    float rolled, speed;
+    std::int64_t frame;
+  };
+  const engine::Prop* worn_by(const engine::GameObject& o) const;
+  /// True when a ShowWhen rule holds `o` (or a parent) back now.
+  bool held_back(const engine::GameObject& o) const;
+  Moving& motion_of(const engine::GameObject& o, std::int64_t frame, float dt);
+
   std::vector<Item> world_;
   std::vector<OverlayLayer> overlays_;
   std::size_t overlays_used_ = 0;
+  std::vector<Worn> worn_;
+  std::vector<Moving> moving_;
+  std::vector<const engine::GameObject*> hidden_;
+  std::string text_scratch_;
+  std::unique_ptr<HudRules> hud_;
+  const engine::StateTable* state_ = nullptr;
+  float shake_x_ = 0, shake_y_ = 0;
 };
 
 /// Colour used when nothing in the scene gives one (markers of uncoloured targets).

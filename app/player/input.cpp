@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/core/touch.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
+#include "platform/ui_controls.hpp"
 #include "platform/file_io.hpp"
 #include "platform/game_object.hpp"
 #include "platform/input_field.hpp"
@@ -19,11 +21,11 @@ using engine::GameObject;
 namespace {
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames = {
-    "Up", "Down", "Left", "Right", "W", "A", "S", "D", "P", "Return", "Escape"};
+    "Up", "Down", "Left", "Right", "W", "A", "S", "D", "P", "Return", "Escape", "C"};
 
 constexpr std::array<Action, static_cast<std::size_t>(Key::Count)> kKeyActions = {
     Action::Accelerate, Action::Brake, Action::Left,  Action::Right, Action::Accelerate, Action::Left,
-    Action::Brake,      Action::Right, Action::Pause, Action::Ok,    Action::Back};
+    Action::Brake,      Action::Right, Action::Pause, Action::Ok,    Action::Back, Action::Camera};
 
 std::size_t index(Key k) { return static_cast<std::size_t>(k); }
 std::size_t index(Action a) { return static_cast<std::size_t>(a); }
@@ -42,10 +44,18 @@ std::optional<Key> key_from_name(std::string_view name) {
 Action action_of(Key key) { return key < Key::Count ? kKeyActions[index(key)] : Action::Count; }
 
 const std::vector<ActionBinding>& action_bindings() {
+  // An action with several rows presses the first of them a finger could press now: Enter
+  // is the default button of the panel on top, P pauses or resumes.
   static const std::vector<ActionBinding> bindings = {
-      {Action::Accelerate, "movedown", true}, {Action::Brake, "stop", true},
-      {Action::Left, "leftdown", true},       {Action::Right, "rightdown", true},
-      {Action::Pause, "PauseBtnUp", false},   {Action::Ok, "okbtn", false},
+      {Action::Accelerate, "movedown", true},   {Action::Brake, "stop", true},
+      {Action::Left, "leftdown", true},         {Action::Right, "rightdown", true},
+      {Action::Pause, "PauseBtnUp", false},     {Action::Pause, "ResumeBtnUp", false},
+      {Action::Ok, "okbtn", false},             {Action::Ok, "ResumeBtnUp", false},
+      {Action::Ok, "NextLevelBtnUp", false},    {Action::Ok, "SettingsPanelOk", false},
+      {Action::Ok, "Accept", false},            {Action::Ok, "PrivacyOkay", false},
+      {Action::Ok, "accept", false},            {Action::Ok, "next", false},
+      {Action::Ok, "PlayBtnUp", false},         {Action::Ok, "LoadNextlevel", false},
+      {Action::Ok, "ReplayBtnUp", false},       {Action::Camera, "NextView", false},
   };
   return bindings;
 }
@@ -57,6 +67,7 @@ bool button_matches(const engine::Button& button, const ActionBinding& binding) 
 }
 
 void Input::scene_unloaded() {
+  std::erase_if(slides_, [](const Slide& s) { return s.slider->destroyed() || s.slider->game_object().destroyed(); });
   std::erase_if(held_, [](const Held& h) { return h.button->destroyed() || h.button->game_object().destroyed(); });
   std::erase_if(grabs_, [](const Grab& g) { return g.object->destroyed(); });
 }
@@ -96,14 +107,128 @@ void Input::key(Key key, bool down, const DrawList& screen) {
     release(Source::Key, id, true);
     return;
   }
+  if (engine::Button* button = key_target(action, screen)) {
+    press(Source::Key, id, button);
+    return;
+  }
+  control_key(action, screen);
+}
+
+bool Input::control_key(Action action, const DrawList& screen) {
+  const auto& controls = screen.controls();
+  if (controls.empty()) return false;
+  const std::size_t n = controls.size();
+  switch (action) {
+    case Action::Accelerate: focus_ = (focus_ + n - 1) % n; return true;
+    case Action::Brake: focus_ = (focus_ + 1) % n; return true;
+    case Action::Left:
+    case Action::Right: {
+      const ControlRegion& c = controls[focus_ % n];
+      if (c.toggle) {
+        c.toggle->toggle();
+      } else if (c.slider) {
+        const float step = (c.slider->max_value - c.slider->min_value) / 10;
+        c.slider->set_value(c.slider->value + (action == Action::Right ? step : -step));
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+engine::Button* key_target(Action action, const DrawList& screen) {
   for (const ActionBinding& binding : action_bindings()) {
     if (binding.action != action) continue;
+    engine::Button* best = nullptr;
+    int best_argument = 0;
     for (const ButtonRegion& region : screen.buttons()) {
-      if (button_matches(*region.button, binding)) {
-        press(Source::Key, id, region.button);
-        return;
+      // Keys press only what a finger could: shown, on screen and not covered. (Buttons wholly
+      // off screen, like dialogs waiting to slide in, are passed over before asking.)
+      const Rect& r = region.rect;
+      const bool on_screen = r.x < static_cast<float>(screen.width()) && r.y < static_cast<float>(screen.height()) &&
+                             r.x + r.w > 0 && r.y + r.h > 0;
+      if (!on_screen || !button_matches(*region.button, binding) || !app::finger_tap(screen, *region.button)) continue;
+      // Among buttons of one operation (the level buttons), the lowest argument comes first.
+      int argument = 0;
+      for (const engine::Binding& b : region.button->on_click) {
+        if (b.operation == binding.operation && b.argument) argument = *b.argument;
+      }
+      if (!best || argument < best_argument) {
+        best = region.button;
+        best_argument = argument;
       }
     }
+    if (best) return best;
+  }
+  return nullptr;
+}
+
+bool Input::waiting() const {
+  for (std::size_t a = 0; a < static_cast<std::size_t>(Action::Count); ++a) {
+    if (static_cast<Action>(a) == Action::Back || action_keys_[a] <= 0) continue;
+    const auto id = static_cast<std::int64_t>(a);
+    if (std::none_of(held_.begin(), held_.end(),
+                     [&](const Held& h) { return h.source == Source::Key && h.id == id; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void add_key_hints(DrawList& screen, std::size_t focus) {
+  if (!screen.controls().empty()) {
+    const Rect r = screen.controls()[focus % screen.controls().size()].rect;
+    DrawCommand& ring = screen.add(DrawKind::Polygon, Layer::Overlay, nullptr);
+    ring.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h}, Point{r.x, r.y + r.h}};
+    ring.count = 4;
+    ring.fill = {1, 1, 1, 0.08f};
+    ring.outline = {1, 0.85f, 0.2f, 1};
+    DrawCommand& how = screen.add(DrawKind::Text, Layer::Overlay, nullptr);
+    how.text = "\u2191\u2193 choose  \u2190\u2192 change";
+    how.centre = {r.x + r.w / 2, r.y + r.h + 10};
+    how.text_height = 14;
+    how.fill = {1, 0.85f, 0.2f, 1};
+  }
+  static constexpr std::array<std::string_view, static_cast<std::size_t>(Action::Count)> kHints = {
+      "\u2191 W", "\u2193 S", "\u2190 A", "\u2192 D", "P", "Enter", "", "C"};
+  for (std::size_t a = 0; a < kHints.size(); ++a) {
+    if (kHints[a].empty()) continue;
+    const engine::Button* button = key_target(static_cast<Action>(a), screen);
+    const ButtonRegion* region = button ? screen.region_of(button) : nullptr;
+    if (!region) continue;
+    // A button whose picture is hidden (its mesh off) still takes presses, but shows no tag.
+    const bool pictured = std::any_of(screen.commands().begin(), screen.commands().end(), [&](const DrawCommand& c) {
+      return c.object == &button->game_object();
+    });
+    if (!pictured) continue;
+    const Rect r = region->rect;
+    const float h = std::clamp(r.h * 0.3f, 14.0f, 22.0f);
+    const float w = h * (0.7f + 0.55f * static_cast<float>(kHints[a].size() > 3 ? 4 : kHints[a].size()));
+    const Point c{r.x + r.w - w / 2 - 2, r.y + h / 2 + 2};
+    DrawCommand& tag = screen.add(DrawKind::Polygon, Layer::Overlay, &button->game_object());
+    tag.points = {Point{c.x - w / 2, c.y - h / 2}, Point{c.x + w / 2, c.y - h / 2}, Point{c.x + w / 2, c.y + h / 2},
+                  Point{c.x - w / 2, c.y + h / 2}};
+    tag.count = 4;
+    tag.fill = {0.12f, 0.12f, 0.16f, 0.85f};
+    tag.outline = {1, 1, 1, 0.8f};
+    DrawCommand& text = screen.add(DrawKind::Text, Layer::Overlay, &button->game_object());
+    text.text = kHints[a];
+    text.centre = c;
+    text.text_height = h * 0.8f;
+    text.fill = {1, 1, 1, 1};
+  }
+}
+
+void Input::refresh(const DrawList& screen) {
+  // A key held before its button appeared acts once the button is there.
+  for (std::size_t a = 0; a < static_cast<std::size_t>(Action::Count); ++a) {
+    const auto action = static_cast<Action>(a);
+    if (action == Action::Back || action_keys_[a] <= 0) continue;
+    const auto id = static_cast<std::int64_t>(a);
+    const bool held = std::any_of(held_.begin(), held_.end(),
+                                  [&](const Held& h) { return h.source == Source::Key && h.id == id; });
+    if (held) continue;
+    if (engine::Button* button = key_target(action, screen)) press(Source::Key, id, button);
   }
 }
 
@@ -115,6 +240,16 @@ void Input::pointer_down(std::int64_t id, Point at, const DrawList& screen, bool
     press(Source::Pointer, id, region->button);
     return;
   }
+  if (const ControlRegion* control = screen.control_at(at)) {
+    focus_ = static_cast<std::size_t>(control - screen.controls().data());
+    if (control->toggle) {
+      control->toggle->toggle();
+    } else if (control->slider) {
+      slides_.push_back({id, control->slider, control->track});
+      pointer_move(id, at);
+    }
+    return;
+  }
   const GameObject* hit = screen.pointer_target_at(at);
   if (!hit || !engine_) return;
   auto* object = const_cast<GameObject*>(hit);  // the draw list only reads the scene
@@ -123,6 +258,11 @@ void Input::pointer_down(std::int64_t id, Point at, const DrawList& screen, bool
 }
 
 void Input::pointer_move(std::int64_t id, Point at) {
+  for (const Slide& s : slides_) {
+    if (s.id != id || s.track.w <= 0) continue;
+    const float t = std::clamp((at.x - s.track.x) / s.track.w, 0.0f, 1.0f);
+    s.slider->set_value(s.slider->min_value + t * (s.slider->max_value - s.slider->min_value));
+  }
   // By index: a drag hook may end in a scene load that drops grabs.
   for (std::size_t i = 0; i < grabs_.size(); ++i) {
     if (grabs_[i].id != id) continue;
@@ -146,6 +286,7 @@ void Input::send(GameObject& object, engine::PointerPhase phase, std::int64_t id
 }
 
 void Input::pointer_up(std::int64_t id, Point at, const DrawList& screen) {
+  std::erase_if(slides_, [&](const Slide& s) { return s.id == id; });
   for (std::size_t i = 0; i < grabs_.size(); ++i) {
     if (grabs_[i].id != id) continue;
     GameObject* object = grabs_[i].object;
@@ -161,6 +302,7 @@ void Input::pointer_up(std::int64_t id, Point at, const DrawList& screen) {
 }
 
 void Input::release_all() {
+  slides_.clear();
   while (!held_.empty()) {
     const Held h = held_.back();
     release(h.source, h.id, false);
@@ -205,8 +347,14 @@ void KeyReplay::deliver(double now, Input& input, const DrawList& screen) {
     const KeyEvent& e = events_[next_];
     if (!e.text.empty()) {
       input.text(e.text);
-    } else {
+    } else if (!e.pointer) {
       input.key(e.key, e.down, screen);
+    } else if (e.move) {
+      input.pointer_move(-1, e.at);
+    } else if (e.down) {
+      input.pointer_down(-1, e.at, screen, true);
+    } else {
+      input.pointer_up(-1, e.at, screen);
     }
   }
 }
@@ -250,7 +398,9 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
       events.push_back(e);
       continue;
     }
-    if (words.size() != 3) return fail("expected SECONDS down|up KEY or SECONDS text WORDS");
+    const bool pointer = words.size() >= 3 && words[2] == "pointer";
+    if (!pointer && words.size() != 3) return fail("expected SECONDS down|up KEY or SECONDS text WORDS");
+    if (pointer && words.size() != 5) return fail("expected SECONDS down|up|move pointer X Y");
     KeyEvent e;
     auto [end, ec] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), e.seconds);
     if (ec != std::errc{} || end != words[0].data() + words[0].size() || !std::isfinite(e.seconds) ||
@@ -262,8 +412,25 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
       e.down = true;
     } else if (words[1] == "up") {
       e.down = false;
+    } else if (pointer && words[1] == "move") {
+      e.move = true;
     } else {
-      return fail("expected down or up, got \"" + std::string(words[1]) + "\"");
+      return fail(std::string(pointer ? "expected down, up or move" : "expected down or up") + ", got \"" +
+                  std::string(words[1]) + "\"");
+    }
+    if (pointer) {
+      float xy[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        const std::string_view w = words[static_cast<std::size_t>(3 + k)];
+        auto [p, err] = std::from_chars(w.data(), w.data() + w.size(), xy[k]);
+        if (err != std::errc{} || p != w.data() + w.size() || !std::isfinite(xy[k])) {
+          return fail("\"" + std::string(w) + "\" is not a pixel position");
+        }
+      }
+      e.pointer = true;
+      e.at = {xy[0], xy[1]};
+      events.push_back(e);
+      continue;
     }
     auto key = key_from_name(words[2]);
     if (!key) {
@@ -295,7 +462,13 @@ std::string format_key_event(const KeyEvent& event) {
     std::snprintf(time, sizeof time, "%.3f", event.seconds);
     return std::string(time) + " text " + event.text;
   }
-  char buf[64];
+  char buf[96];
+  if (event.pointer) {
+    std::snprintf(buf, sizeof buf, "%.3f %s pointer %.0f %.0f", event.seconds,
+                  event.move ? "move" : event.down ? "down" : "up", static_cast<double>(event.at.x),
+                  static_cast<double>(event.at.y));
+    return buf;
+  }
   std::snprintf(buf, sizeof buf, "%.3f %s %.*s", event.seconds, event.down ? "down" : "up",
                 static_cast<int>(key_name(event.key).size()), key_name(event.key).data());
   return buf;

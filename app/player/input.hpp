@@ -4,8 +4,9 @@
 // on-screen button bound to its operation, so holding the key holds the button.
 //
 // Keys (docs/player.md): arrows or WASD -> the buttons whose press calls movedown (accelerate),
-// stop (brake), leftdown, rightdown; P -> the button whose click calls PauseBtnUp; Enter ->
-// the one whose click calls okbtn; Escape -> the device's back key.
+// stop (brake), leftdown, rightdown; P -> pause (or resume); Enter -> the default button of
+// the panel on top (OK, Resume, Next, Play, the first level, Replay); Escape -> the back key.
+// A key reaches only a button a finger could press (app/core/touch.hpp).
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/pointer.hpp"
 
 namespace engine {
+class Slider;
 class Button;
 class Engine;
 class GameObject;
@@ -26,14 +28,14 @@ class InputField;
 namespace player {
 
 /// The keys the player maps, by their SDL names.
-enum class Key : std::uint8_t { Up, Down, Left, Right, W, A, S, D, P, Return, Escape, Count };
+enum class Key : std::uint8_t { Up, Down, Left, Right, W, A, S, D, P, Return, Escape, C, Count };
 
 /// "Up", "Return"...; the names SDL gives the keys.
 std::string_view key_name(Key key);
 std::optional<Key> key_from_name(std::string_view name);
 
 /// What a key does.
-enum class Action : std::uint8_t { Accelerate, Brake, Left, Right, Pause, Ok, Back, Count };
+enum class Action : std::uint8_t { Accelerate, Brake, Left, Right, Pause, Ok, Back, Camera, Count };
 
 Action action_of(Key key);
 
@@ -49,6 +51,14 @@ const std::vector<ActionBinding>& action_bindings();
 
 /// True when `button` is bound to `binding`'s operation the way it says.
 bool button_matches(const engine::Button& button, const ActionBinding& binding);
+
+/// Shows on each button a key would press now which key that is: a small tag at its corner;
+/// on a screen with toggles or sliders, a ring round the one in `focus`.
+void add_key_hints(DrawList& screen, std::size_t focus = 0);
+
+/// The button `action`'s key presses on `screen`: of the action's rows in order, the first
+/// whose button a finger could press now; null when there is none.
+engine::Button* key_target(Action action, const DrawList& screen);
 
 class Input {
  public:
@@ -66,6 +76,12 @@ class Input {
   void pointer_up(std::int64_t id, Point at, const DrawList& screen);
   /// Pointer `id` moved to `at` while down: a drag of the object it went down on.
   void pointer_move(std::int64_t id, Point at);
+  /// Presses the buttons of keys held since before their buttons appeared (once a frame).
+  void refresh(const DrawList& screen);
+  /// True while a key is held whose button has not appeared yet.
+  bool waiting() const;
+  /// The control the keys change (when the screen has toggles or sliders).
+  std::size_t focus() const { return focus_; }
   /// Once a frame, before the engine's step: a grabbed object whose pointer did not move
   /// since the last call gets a drag step at the pointer's place (engines call the drag hook
   /// every frame while the pointer is down).
@@ -106,23 +122,38 @@ class Input {
   };
   void send(engine::GameObject& object, engine::PointerPhase phase, std::int64_t id, Point at);
 
+  // A slider being dragged by a pointer.
+  struct Slide {
+    std::int64_t id;
+    engine::Slider* slider;
+    Rect track;
+  };
+  /// A key on a panel of toggles and sliders with no button for it: Up and Down move the
+  /// focus, Left and Right change the control in focus. True when it was used so.
+  bool control_key(Action action, const DrawList& screen);
   engine::InputField* field_in_view() const;
 
   engine::Engine* engine_ = nullptr;
   std::vector<Held> held_;
+  std::vector<Slide> slides_;
+  std::size_t focus_ = 0;
   std::vector<Grab> grabs_;
   bool keys_down_[static_cast<std::size_t>(Key::Count)] = {};
   int action_keys_[static_cast<std::size_t>(Action::Count)] = {};
   bool back_ = false;
 };
 
-/// One recorded key event: `seconds` after the start, `key` went down or up; or, when
-/// `text` is not empty, that text was typed.
+/// One recorded event: `seconds` after the start, `key` went down or up; when `text` is not
+/// empty, that text was typed; or, with `pointer` set, the mouse (or a finger) went down, up
+/// or moved (`move`) at `at`.
 struct KeyEvent {
   double seconds = 0;
   Key key = Key::Up;
   bool down = true;
   std::string text;
+  bool pointer = false;
+  bool move = false;
+  Point at{};
 };
 
 /// Plays recorded key events on the game's clock (seconds since its start).
@@ -141,9 +172,9 @@ class KeyReplay {
   std::size_t next_ = 0;
 };
 
-/// A recorded key sequence, one event a line: `SECONDS down|up KEY`, or `SECONDS text WORDS`
-/// (the rest of the line is typed, single spaces kept) ('#' starts a comment).
-/// Events must be in time order.
+/// A recorded key sequence, one event a line: `SECONDS down|up KEY`, `SECONDS text WORDS` (the
+/// rest of the line is typed, single spaces kept), or `SECONDS down|up|move pointer X Y`
+/// (pixels) for the mouse ('#' starts a comment). Events must be in time order.
 std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std::string& error);
 /// Reads a file of recorded key events; nullopt with `error` (naming the file) when it cannot.
 std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, std::string& error);

@@ -8,14 +8,15 @@ namespace player {
 
 const std::string_view kUsage =
     "usage: farmcart-play [--level N] [--prefs PATH] [--seed N] [--scenes DIR] [--size WxH]\n"
-    "                     [--keys FILE] [--record FILE] [--frames N] [--stats] [--log]\n"
+    "                     [--keys FILE] [--record FILE] [--frames N] [--stats] [--log] [--mute]\n"
     "                     [--analytics FILE]\n"
     "       farmcart-play --screenshot OUT.png [--after SECONDS] [--level N] [--keys FILE] ...\n"
     "Plays the game in a window: arrows or WASD drive, P pauses, Enter is the panel's OK,\n"
     "Escape the back key; the mouse and touches press the on-screen buttons. With no options\n"
     "the game starts at its first scene; --level N starts level N directly. --screenshot\n"
     "plays SECONDS (and the key events of --keys) without a window and writes a PNG.\n"
-    "The game's warnings and errors go to stderr; --log sends every log line.\n"
+    "The game's warnings and errors go to stderr; --log sends every log line. The game's\n"
+    "sound plays on the default audio device (--mute: none); without one it plays silent.\n"
     "--scene NAME starts at that scene of the build list (\"AlternateMenu\", \"Cracks\"...).\n";
 
 namespace {
@@ -66,7 +67,11 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
     } else if (arg == "--level") {
       if (!take("a level number")) return std::nullopt;
       if (!parse_whole(value, o.start.level) || o.start.level < 1 || o.start.level > 10) {
-        return bad("expected a level from 1 to 10, got \"" + std::string(value) + "\"");
+        return bad("expected a level from 1 to 8, got \"" + std::string(value) + "\"");
+      }
+      // Levels 9 and 10 have a slot in the game state but nothing to drive to.
+      if (o.start.level > 8) {
+        return bad("level " + std::string(value) + " has no content (the game has levels 1 to 8)");
       }
     } else if (arg == "--scene") {
       if (!take("a scene name")) return std::nullopt;
@@ -121,6 +126,8 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       o.stats = true;
     } else if (arg == "--log" && !inline_value) {
       o.log = true;
+    } else if (arg == "--mute" && !inline_value) {
+      o.mute = true;
     } else if (arg == "--scenario") {
       return bad("not available yet: the scenario runner does not hand its game over (see docs/player.md); "
                  "use --level N with --keys FILE");

@@ -31,6 +31,8 @@ struct PlayerOptions {
   bool stats = false;
   /// Every log line to stderr; otherwise warnings and errors only.
   bool log = false;
+  /// No sound even when there is an audio device.
+  bool mute = false;
   bool help = false;
 };
 

@@ -1,5 +1,7 @@
 #include "app/player/painter.hpp"
 
+#include "app/player/fill.hpp"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -65,6 +67,10 @@ Painter::Painter(SDL_Renderer* renderer, const std::string& font_path)
 }
 
 Painter::~Painter() {
+  for (auto& [key, g] : glyphs_) {
+    if (g.fill) SDL_DestroyTexture(g.fill);
+    if (g.outline) SDL_DestroyTexture(g.outline);
+  }
   for (auto& [key, t] : texts_) {
     if (t.fill) SDL_DestroyTexture(t.fill);
     if (t.outline) SDL_DestroyTexture(t.outline);
@@ -138,6 +144,77 @@ Painter::Text* Painter::text(const DrawCommand& c) {
   return &texts_.emplace(key_, t).first->second;
 }
 
+Painter::Glyph* Painter::glyph(char ch, int px, bool outlined) {
+  const std::int64_t key = (std::int64_t{px} * 2 + (outlined ? 1 : 0)) * 256 + static_cast<unsigned char>(ch);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  Glyph g;
+  const int points = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / height_per_point_)), 3, 600);
+  const SDL_Color white{255, 255, 255, 255};
+  const Uint16 code = static_cast<unsigned char>(ch);
+  if (TTF_Font* f = font(points, 0)) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0;
+    TTF_GlyphMetrics(f, code, &minx, &maxx, &miny, &maxy, &g.advance);
+    if (SDL_Surface* s = TTF_RenderGlyph_Blended(f, code, white)) {
+      g.w = s->w;
+      g.h = s->h;
+      g.fill = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+  if (outlined) {
+    g.outline_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)));
+    if (TTF_Font* f = font(points, g.outline_px)) {
+      if (SDL_Surface* s = TTF_RenderGlyph_Blended(f, code, white)) {
+        g.ow = s->w;
+        g.oh = s->h;
+        g.outline = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+      }
+    }
+  }
+  for (SDL_Texture* tex : {g.fill, g.outline}) {
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  return &glyphs_.emplace(key, g).first->second;
+}
+
+bool Painter::draw_glyphs(const DrawCommand& c) {
+  if (c.text.size() > 12) return false;
+  for (char ch : c.text) {
+    if (ch < 32 || ch > 126) return false;  // newlines and non-ASCII go the whole-text way
+  }
+  const int px = std::clamp(static_cast<int>(std::lround(c.text_height)), 1, 2000);
+  const bool outlined = c.outline.a > 0;
+  int width = 0, height = 0;
+  for (char ch : c.text) {
+    const Glyph* g = glyph(ch, px, outlined);
+    width += g->advance;
+    height = std::max(height, g->h);
+  }
+  float x = std::round(c.centre.x - static_cast<float>(width) / 2);
+  const float y = std::round(c.centre.y - static_cast<float>(height) / 2);
+  const SDL_Color o = to_sdl(c.outline), f = to_sdl(c.fill);
+  for (int pass = outlined ? 0 : 1; pass < 2; ++pass) {
+    float pen = x;
+    for (char ch : c.text) {
+      const Glyph* g = glyph(ch, px, outlined);
+      SDL_Texture* tex = pass == 0 ? g->outline : g->fill;
+      if (tex) {
+        const SDL_Color col = pass == 0 ? o : f;
+        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(tex, col.a);
+        const auto pad = pass == 0 ? static_cast<float>(g->outline_px) : 0.0f;
+        const SDL_FRect dst{pen - pad, y - pad, static_cast<float>(pass == 0 ? g->ow : g->w),
+                            static_cast<float>(pass == 0 ? g->oh : g->h)};
+        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+      }
+      pen += static_cast<float>(g->advance);
+    }
+  }
+  (void)x;
+  return true;
+}
+
 void Painter::forget_stale_texts() {
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.used > 120) {
@@ -150,10 +227,48 @@ void Painter::forget_stale_texts() {
   }
 }
 
+bool Painter::direct_fill(const DrawCommand& c) {
+  if (!surface_ || c.fill.a <= 0) return false;
+  // What the renderer has queued goes first, so the order of painting holds.
+  SDL_RenderFlush(renderer_);
+  const SDL_Color col = to_sdl(c.fill);
+  const std::uint8_t rgba[4] = {col.r, col.g, col.b, col.a};
+  const PixelTarget target{static_cast<std::uint8_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch};
+  if (c.kind == DrawKind::Circle) {
+    fill_disc(target, c.centre, c.radius, rgba);
+  } else {
+    fill_convex(target, c.points.data(), c.count, rgba);
+  }
+  return true;
+}
+
 void Painter::draw_polygon(const DrawCommand& c) {
   if (c.count < 3) return;
+  if (direct_fill(c)) {
+    if (c.outline.a > 0) {
+      Scratch& s = *scratch_;
+      s.line.clear();
+      for (std::size_t i = 0; i < c.count; ++i) s.line.push_back({c.points[i].x, c.points[i].y});
+      s.line.push_back({c.points[0].x, c.points[0].y});
+      const SDL_Color o = to_sdl(c.outline);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
+      SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
+    }
+    return;
+  }
   Scratch& s = *scratch_;
-  if (c.fill.a > 0) {
+  const auto& q = c.points;
+  const bool upright = c.count == 4 && q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x;
+  if (c.fill.a > 0 && upright) {
+    // An upright rect (the 2D layer's panels and buttons) fills far faster as a rect.
+    const SDL_Color color = to_sdl(c.fill);
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    const SDL_FRect r{std::min(q[0].x, q[2].x), std::min(q[0].y, q[2].y), std::fabs(q[2].x - q[0].x),
+                      std::fabs(q[2].y - q[0].y)};
+    SDL_RenderFillRectF(renderer_, &r);
+  } else if (c.fill.a > 0) {
     s.vertices.clear();
     s.indices.clear();
     const SDL_Color color = to_sdl(c.fill);
@@ -161,6 +276,8 @@ void Painter::draw_polygon(const DrawCommand& c) {
       s.vertices.push_back({{c.points[i].x, c.points[i].y}, color, {0, 0}});
     }
     for (int i = 1; i + 1 < static_cast<int>(c.count); ++i) s.indices.insert(s.indices.end(), {0, i, i + 1});
+    // Opaque shapes skip blending: most of the map is opaque, and blending costs per pixel.
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, nullptr, s.vertices.data(), static_cast<int>(s.vertices.size()),
                        s.indices.data(), static_cast<int>(s.indices.size()));
   }
@@ -169,6 +286,7 @@ void Painter::draw_polygon(const DrawCommand& c) {
     for (std::size_t i = 0; i < c.count; ++i) s.line.push_back({c.points[i].x, c.points[i].y});
     s.line.push_back({c.points[0].x, c.points[0].y});
     const SDL_Color o = to_sdl(c.outline);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
     SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
   }
@@ -178,6 +296,20 @@ void Painter::draw_circle(const DrawCommand& c) {
   if (!(c.radius > 0.25f)) return;
   Scratch& s = *scratch_;
   const int segments = std::clamp(static_cast<int>(c.radius / 2), 12, 64);
+  if (direct_fill(c)) {
+    if (c.outline.a <= 0) return;
+    constexpr float kTurn = 6.28318530718f;
+    s.line.clear();
+    for (int i = 0; i <= segments; ++i) {
+      const float a = kTurn * static_cast<float>(i) / static_cast<float>(segments);
+      s.line.push_back({c.centre.x + std::cos(a) * c.radius, c.centre.y + std::sin(a) * c.radius});
+    }
+    const SDL_Color o = to_sdl(c.outline);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
+    SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
+    return;
+  }
   constexpr float kTau = 6.28318530718f;
   s.line.clear();
   for (int i = 0; i <= segments; ++i) {
@@ -188,6 +320,7 @@ void Painter::draw_circle(const DrawCommand& c) {
     s.vertices.clear();
     s.indices.clear();
     const SDL_Color color = to_sdl(c.fill);
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     s.vertices.push_back({{c.centre.x, c.centre.y}, color, {0, 0}});
     for (int i = 0; i < segments; ++i) {
       s.vertices.push_back({s.line[static_cast<std::size_t>(i)], color, {0, 0}});
@@ -198,6 +331,7 @@ void Painter::draw_circle(const DrawCommand& c) {
   }
   if (c.outline.a > 0) {
     const SDL_Color o = to_sdl(c.outline);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
     SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
   }
@@ -218,6 +352,7 @@ void Painter::draw_text(const DrawCommand& c) {
     }
     const float w = 0.55f * c.text_height * static_cast<float>(longest);
     const SDL_Color f = to_sdl(c.fill);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, f.r, f.g, f.b, f.a);
     for (int i = 0; i < lines; ++i) {
       const float top = c.centre.y - c.text_height * static_cast<float>(lines) / 2 +
@@ -227,6 +362,7 @@ void Painter::draw_text(const DrawCommand& c) {
     }
     return;
   }
+  if (draw_glyphs(c)) return;
   Text* t = text(c);
   if (!t || !t->fill) return;
   const float x = std::round(c.centre.x - static_cast<float>(t->w) / 2);
@@ -248,14 +384,49 @@ void Painter::draw_text(const DrawCommand& c) {
   SDL_RenderCopyF(renderer_, t->fill, nullptr, &dst);
 }
 
+namespace {
+
+// True when the convex polygon `c` holds the point (x, y), edges included.
+bool polygon_holds(const DrawCommand& c, float x, float y) {
+  int sign = 0;
+  for (std::size_t i = 0; i < c.count; ++i) {
+    const Point a = c.points[i], b = c.points[(i + 1) % c.count];
+    const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    if (cross == 0) continue;
+    const int s = cross > 0 ? 1 : -1;
+    if (sign != 0 && s != sign) return false;
+    sign = s;
+  }
+  return true;
+}
+
+// The last opaque polygon that covers the whole screen (its edge is off it): nothing under it
+// shows, so painting starts there with a clear in its colour (the map's ground, most frames).
+std::size_t first_visible(const DrawList& list) {
+  const auto cmds = list.commands();
+  const auto w = static_cast<float>(list.width()), h = static_cast<float>(list.height());
+  for (std::size_t i = cmds.size(); i-- > 0;) {
+    const DrawCommand& c = cmds[i];
+    if (c.kind != DrawKind::Polygon || c.count < 3 || c.fill.a < 1) continue;
+    if (polygon_holds(c, 0, 0) && polygon_holds(c, w, 0) && polygon_holds(c, w, h) && polygon_holds(c, 0, h)) {
+      return i;
+    }
+  }
+  return cmds.size();
+}
+
+}  // namespace
+
 void Painter::paint(const DrawList& list) {
   ++frame_;
-  const SDL_Color bg = to_sdl(list.background());
+  const auto all = list.commands();
+  const std::size_t cover = first_visible(list);
+  const SDL_Color bg = to_sdl(cover < all.size() ? all[cover].fill : list.background());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  for (const DrawCommand& c : list.commands()) {
+  for (const DrawCommand& c : all.subspan(cover < all.size() ? cover + 1 : 0)) {
     switch (c.kind) {
       case DrawKind::Polygon: draw_polygon(c); break;
       case DrawKind::Circle: draw_circle(c); break;
@@ -282,6 +453,7 @@ Canvas::Canvas(int width, int height, const std::string& font_path) {
     return;
   }
   painter_ = std::make_unique<Painter>(renderer_, font_path);
+  painter_->fill_directly(surface_);
 }
 
 Canvas::~Canvas() {

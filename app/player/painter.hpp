@@ -34,6 +34,9 @@ class Painter {
 
   /// Clears the target and draws every command of `list`.
   void paint(const DrawList& list);
+  /// Shapes are filled straight into these pixels (the software canvas's own surface, which
+  /// `renderer` draws to) instead of through the renderer's triangles.
+  void fill_directly(SDL_Surface* surface) { surface_ = surface; }
   bool has_font() const { return font_ok_; }
   /// True when the font has a glyph for `c` (always true without a font: texts are bars then).
   bool has_glyph(char32_t c);
@@ -53,14 +56,26 @@ class Painter {
   void draw_circle(const DrawCommand& c);
   void draw_text(const DrawCommand& c);
   void forget_stale_texts();
+  /// Short one-line ASCII texts (the clock, distances, key tags) are drawn glyph by glyph from
+  /// a cache, so a text that changes every frame costs no new textures.
+  bool draw_glyphs(const DrawCommand& c);
+  struct Glyph {
+    SDL_Texture* fill = nullptr;
+    SDL_Texture* outline = nullptr;
+    int w = 0, h = 0, ow = 0, oh = 0, advance = 0, outline_px = 0;
+  };
+  Glyph* glyph(char ch, int px, bool outlined);
 
+  bool direct_fill(const DrawCommand& c);
   SDL_Renderer* renderer_;
+  SDL_Surface* surface_ = nullptr;
   std::string font_path_;
   bool font_ok_ = false;
   bool ttf_ = false;
   float height_per_point_ = 1.17f;
   std::unordered_map<std::int64_t, _TTF_Font*> fonts_;  // points * 64 + outline
   std::unordered_map<std::string, Text> texts_;
+  std::unordered_map<std::int64_t, Glyph> glyphs_;  // (px * 2 + outlined) * 256 + char
   std::string key_;
   std::int64_t frame_ = 0;
   struct Scratch;  // vertex buffers, reused between frames

@@ -6,15 +6,18 @@
 #include "app/core/game_components.hpp"
 #include "app/player/ad_standins.hpp"
 #include "app/core/game_setup.hpp"
+#include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/engine.hpp"
 #include "platform/services.hpp"
+#include "platform/state_table.hpp"
+#include "triggers/stoponcolider.hpp"
 
 namespace player {
 
 bool start_level(engine::Engine& engine, int level, std::string& error) {
-  if (level < 1 || level > 10) {
-    error = "there is no level " + std::to_string(level) + " (levels are 1 to 10)";
+  if (level < 1 || level > 8) {
+    error = "there is no level " + std::to_string(level) + " to play (levels are 1 to 8)";
     return false;
   }
   GameManager& gm = GameManager::Instance();
@@ -30,6 +33,11 @@ bool start_level(engine::Engine& engine, int level, std::string& error) {
 std::unique_ptr<Session> Session::start(const StartOptions& options, std::string& error) {
   // Every session starts from the game state a fresh process has.
   GameManager::ResetForTests();
+  // The outcome flags are class-wide and outlive a game; a new session starts without them.
+  GameController::gameover = false;
+  GameController::gameend = false;
+  GameController::levelcomplet = false;
+  stoponcolider::crashed = 0;
   app::GameOptions game;
   game.scenes_dir = options.scenes_dir;
   game.prefs_path = options.prefs_path;
@@ -41,10 +49,17 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
   std::unique_ptr<Session> session(new Session());
   session->engine_ = std::move(engine);
   engine::Engine& eng = *session->engine_;
+  session->state_ = std::make_unique<engine::StateTable>();
+  app::register_game_state(*session->state_);
+  session->builder_.set_state(session->state_.get());
   if (!options.analytics_path.empty()) eng.services().analytics.set_file(options.analytics_path);
   Input* input = &session->input_;
   input->attach(eng);
-  eng.add_scene_unload_listener([input](const engine::SceneInfo&) { input->scene_unloaded(); });
+  Session* self = session.get();
+  eng.add_scene_unload_listener([input, self](const engine::SceneInfo&) {
+    input->scene_unloaded();
+    self->fresh_scene_ = true;
+  });
 
   if (options.level != 0) {
     if (!start_level(eng, options.level, error)) return nullptr;
@@ -74,17 +89,26 @@ void Session::frame(float real_seconds) {
   // The game reads the back key's held state during the frame.
   engine_->services().back_key = input_.back_held();
   input_.hold_drags();
+  fresh_scene_ = false;  // this frame is the scene's first (a load during it sets it again)
   engine_->step(real_seconds);
+  const int vibrations = engine_->services().vibrations;
+  if (vibrations != vibrations_seen_) {
+    vibrations_seen_ = vibrations;
+    shake_until_ = played_ + 0.35;
+  }
 }
 
 void Session::play(double seconds, float frame_time, KeyReplay* keys) {
   if (!(frame_time > 0) || !(seconds > 0)) return;
   const auto frames = static_cast<long long>(std::ceil(seconds / static_cast<double>(frame_time) - 1e-6));
   for (long long k = 0; k < frames; ++k) {
-    if (keys && keys->due(played_)) {
+    const bool due = keys && keys->due(played_);
+    if (due || input_.waiting()) {
       // Input lands on what was on screen when the key went down.
-      keys->deliver(played_, input_, draw(screen_.width() > 0 ? screen_.width() : 1280,
-                                          screen_.height() > 0 ? screen_.height() : 720));
+      const DrawList& seen = draw(screen_.width() > 0 ? screen_.width() : 1280,
+                                  screen_.height() > 0 ? screen_.height() : 720);
+      if (due) keys->deliver(played_, input_, seen);
+      input_.refresh(seen);
     }
     frame(frame_time);
   }
@@ -93,8 +117,22 @@ void Session::play(double seconds, float frame_time, KeyReplay* keys) {
 const DrawList& Session::draw(int width, int height) {
   engine_->services().screen_width = width;
   engine_->services().screen_height = height;
+  const double shake = shake_until_ - played_;
+  if (shake > 0) {
+    const auto k = static_cast<float>(shake / 0.35) * static_cast<float>(height) * 0.012f;
+    builder_.set_shake(k * std::sin(static_cast<float>(played_) * 90.0f), k * std::cos(static_cast<float>(played_) * 70.0f));
+  } else {
+    builder_.set_shake(0, 0);
+  }
+  if (fresh_scene_) {
+    // Nothing of a scene shows before its first frame: one plain frame instead.
+    screen_.reset(width, height);
+    return screen_;
+  }
   builder_.build(*engine_, width, height, screen_);
   add_ad_standins(engine_->services().ads, screen_);
+  builder_.settle_markers(screen_);
+  add_key_hints(screen_, input_.focus());
   return screen_;
 }
 

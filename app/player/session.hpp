@@ -59,13 +59,20 @@ class Session {
 
   // Declared before the engine: the engine's scene-unload listener reaches it.
   Input input_;
+  std::unique_ptr<engine::StateTable> state_;
   DrawListBuilder builder_;
   DrawList screen_;
   std::unique_ptr<engine::Engine> engine_;
   double played_ = 0;
+  // A scene loaded and not yet through its first frame: its objects stand as the file authors
+  // them, before the scene's own start has placed, hidden and shown them.
+  bool fresh_scene_ = true;
+  // A vibration request shows as a short shake of the world.
+  int vibrations_seen_ = 0;
+  double shake_until_ = 0;
 };
 
-/// Starts level `level` (1 to 10) through the game state and the gameplay scene.
+/// Starts level `level` (1 to 8) through the game state and the gameplay scene.
 bool start_level(engine::Engine& engine, int level, std::string& error);
 
 }  // namespace player

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/player/audio/device.hpp"
+#include "app/player/audio/mixer.hpp"
 #include "app/player/ad_standins.hpp"
 #include "app/player/painter.hpp"
 #include "platform/engine.hpp"
@@ -35,6 +37,7 @@ std::optional<Key> key_of(SDL_Keycode code) {
     case SDLK_s: return Key::S;
     case SDLK_d: return Key::D;
     case SDLK_p: return Key::P;
+    case SDLK_c: return Key::C;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return Key::Return;
     case SDLK_ESCAPE:
@@ -114,6 +117,11 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
   const double period = 1.0 / refresh;
 
   Painter painter(renderer.get(), find_font());
+  audio::AudioOut sound;
+  audio::Mixer mixer;
+  if (std::string why; !options.mute && !sound.open(why)) {
+    std::fprintf(stderr, "farmcart-play: no audio device (%s); playing silent\n", why.c_str());
+  }
   engine::Engine& eng = session.engine();
   eng.services().link_opener = [](const std::string& url) {
     if (!open_link(url)) std::fprintf(stderr, "farmcart-play: cannot open the link %s\n", url.c_str());
@@ -133,7 +141,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
       error = "cannot write " + options.record;
       return 1;
     }
-    record << "# farmcart-play key events: SECONDS down|up KEY\n";
+    record << "# farmcart-play events: SECONDS down|up KEY, or SECONDS down|up|move pointer X Y\n";
   }
 
   int out_w = options.width, out_h = options.height;
@@ -199,12 +207,17 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           } else {
             session.input().pointer_up(-1, at, seen);
           }
+          if (record) {
+            KeyEvent e{session.played(), Key::Up, ev.type == SDL_MOUSEBUTTONDOWN, {}, true, false, at};
+            record << format_key_event(e) << '\n';
+          }
           break;
         }
         case SDL_MOUSEMOTION: {
           if (ev.motion.which == SDL_TOUCH_MOUSEID || !(ev.motion.state & SDL_BUTTON_LMASK)) break;
-          session.input().pointer_move(
-              -1, {static_cast<float>(ev.motion.x) * sx, static_cast<float>(ev.motion.y) * sy});
+          const Point at{static_cast<float>(ev.motion.x) * sx, static_cast<float>(ev.motion.y) * sy};
+          session.input().pointer_move(-1, at);
+          if (record) record << format_key_event({session.played(), Key::Up, false, {}, true, true, at}) << '\n';
           break;
         }
         case SDL_FINGERMOTION: {
@@ -229,6 +242,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
       }
     }
     replay.deliver(session.played(), session.input(), seen);
+    session.input().refresh(seen);
     // The game reads the back key's held state itself (the main menu's quit panel).
     session.input().take_back();
 
@@ -240,6 +254,10 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
     session.frame(dt);
     const Uint64 t1 = SDL_GetPerformanceCounter();
     if (eng.services().quit_requested) running = false;
+    if (sound.is_open()) {
+      mixer.update(eng, session.screen().followed(), dt);
+      sound.feed(mixer);
+    }
     if (eng.services().sleep_timeout == -1) {
       SDL_DisableScreenSaver();
     } else {

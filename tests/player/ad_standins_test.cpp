@@ -125,4 +125,32 @@ TEST_F(AdScreens, InterstitialAfterAGameOverClosesWithTheBackKey) {
   EXPECT_EQ(player::fullscreen_ad(sdk()), std::nullopt);
 }
 
+// The banner takes its strip: the level's clock, buttons and texts are laid out below it, so
+// the ad never hides the clock or a button.
+TEST_F(AdScreens, TheBannerCoversNothingOfTheGamesOwnScreen) {
+  game().prefs().set_int("ConsentSet", 1);
+  game().prefs().set_int("FIRSTTIMEOPENING", 0);
+  ASSERT_TRUE(game().load_scene_now(0));
+  play(3);
+  ASSERT_NE(sdk().visible_banner(), nullptr);
+  std::string error;
+  ASSERT_TRUE(player::start_level(game(), 1, error)) << error;
+  play(1);
+  press("MissionOk");
+  play(1);
+  const float strip = player::banner_height(kH);
+  int overlay_items = 0;
+  for (const auto& c : look().commands()) {
+    if (c.layer != player::Layer::Overlay || !c.object) continue;  // the banner's own has none
+    ++overlay_items;
+    const player::Rect r = c.bounds();
+    const float top = c.kind == player::DrawKind::Text ? c.centre.y - c.text_height / 2 : r.y;
+    EXPECT_GE(top, strip - 0.5f) << c.object->path() << " reaches into the banner";
+  }
+  EXPECT_GT(overlay_items, 5);
+  for (const auto& region : look().buttons()) {
+    EXPECT_GE(region.rect.y, strip - 0.5f) << region.button->game_object().path();
+  }
+}
+
 }  // namespace

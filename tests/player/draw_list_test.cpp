@@ -275,12 +275,14 @@ TEST_F(DrawListTest, TheViewFollowsTheChaseTargetWithItsHeadingUp) {
   GameObject& ahead = box("Ahead", {12, 0, 10});
   GameObject& right = box("Right", {10, 0, 7});  // facing +x, right is -z
   build();
+  // The view's centre is 0.3 of the view size (3 units) ahead of the cart, so the cart sits
+  // 75 pixels below the middle of the screen.
   ASSERT_EQ(of(ahead).size(), 1u);
   EXPECT_NEAR(of(ahead)[0]->bounds().centre().x, 500, 0.01f);
-  EXPECT_NEAR(of(ahead)[0]->bounds().centre().y, 250 - 2 * 25, 0.01f);
+  EXPECT_NEAR(of(ahead)[0]->bounds().centre().y, 250 + 75 - 2 * 25, 0.01f);
   ASSERT_EQ(of(right).size(), 1u);
   EXPECT_NEAR(of(right)[0]->bounds().centre().x, 500 + 3 * 25, 0.01f);
-  EXPECT_NEAR(of(right)[0]->bounds().centre().y, 250, 0.01f);
+  EXPECT_NEAR(of(right)[0]->bounds().centre().y, 250 + 75, 0.01f);
 }
 
 TEST_F(DrawListTest, MarkersPointAtShownTargetsThatAreNotHidden) {

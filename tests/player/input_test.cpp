@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "app/player/draw_list.hpp"
 #include "app/player/input.hpp"
 #include "platform/button.hpp"
+#include "platform/map.hpp"
+#include "platform/ui_controls.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
 #include "platform/input_field.hpp"
@@ -354,6 +357,195 @@ TEST(KeyEvents, RefuseBadLinesNamingThem) {
   std::string error;
   EXPECT_FALSE(player::read_key_events("/nonexistent/keys.txt", error));
   EXPECT_NE(error.find("/nonexistent/keys.txt"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// Buttons that record the operation of their first click binding.
+class Recorder : public engine::Component {
+ public:
+  void record() { g_calls.push_back(game_object().name()); }
+  void record_level(int) { record(); }
+  engine::OperationTable operations() const override {
+    static constexpr engine::Operation ops[] = {
+        engine::op<&Recorder::record>("ResumeBtnUp"), engine::op<&Recorder::record>("ReplayBtnUp"),
+        engine::op<&Recorder::record_level>("LoadNextlevel"), engine::op<&Recorder::record>("PauseBtnUp"),
+        engine::op<&Recorder::record>("NextLevelBtnUp")};
+    return ops;
+  }
+};
+
+class KeyPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    ui = &e.create_object("UI");
+    auto& cam = ui->add_component<engine::Camera>();
+    cam.overlay = true;
+    cam.view_size = 5;
+  }
+  GameObject& button(const std::string& name, GameObject& parent, engine::Vec3 at, const char* op,
+                     std::optional<int> argument = std::nullopt) {
+    GameObject& o = e.create_object(name, &parent);
+    o.set_local_position(at);
+    o.set_local_scale({2, 1, 1});
+    o.add_component<Recorder>();
+    auto& b = o.add_component<engine::Button>();
+    b.target = &o;
+    b.on_click = {{nullptr, op, argument}};
+    return o;
+  }
+  void tap(Key k) {
+    builder.build(e, 1000, 500, screen);
+    input.key(k, true, screen);
+    input.key(k, false, screen);
+  }
+  std::vector<std::string> calls() { return std::exchange(g_calls, {}); }
+
+  engine::Engine e;
+  GameObject* ui = nullptr;
+  player::DrawListBuilder builder;
+  player::DrawList screen;
+  Input input;
+};
+
+TEST_F(KeyPathTest, EnterPressesThePanelsDefaultButton) {
+  button("Replay", *ui, {-3, -2, 0}, "ReplayBtnUp");
+  GameObject& resume = button("Resume", *ui, {0, 0, 0}, "ResumeBtnUp");
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Resume"}) << "Resume before Replay";
+  resume.set_active(false);
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Replay"});
+}
+
+TEST_F(KeyPathTest, EnterOnTheLevelSelectionStartsTheFirstLevelOnOffer) {
+  button("Level3", *ui, {-4, 0, 0}, "LoadNextlevel", 3);
+  button("Level2", *ui, {0, 0, 0}, "LoadNextlevel", 2);
+  GameObject& level1 = button("Level1", *ui, {4, 0, 0}, "LoadNextlevel", 1);
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Level1"});
+  level1.require<engine::Button>().set_enabled(false);
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Level2"});
+}
+
+TEST_F(KeyPathTest, PDoesNothingUnderACompletionDialogAndKeysSkipCoveredButtons) {
+  button("Pause", *ui, {8, 4, 0}, "PauseBtnUp");
+  GameObject& dialog = e.create_object("Dialog", ui);
+  dialog.set_local_scale({11, 8, 1});
+  dialog.add_component<engine::Sprite>().color = {0, 0, 0, 1};
+  e.create_object("Panels").add_component<engine::ScreenPanels>().panels = {&dialog};
+  tap(Key::P);
+  EXPECT_EQ(calls(), Calls{}) << "the pause button is hidden under the dialog";
+  // A button under another, opaque one is not pressed by its key either.
+  dialog.set_active(false);
+  button("Next", *ui, {0, 0, 0}, "NextLevelBtnUp");
+  GameObject& cover = e.create_object("Cover", ui);
+  cover.set_local_position({0, 0, -1});
+  cover.set_local_scale({4, 3, 1});
+  cover.add_component<engine::Sprite>().color = {1, 1, 1, 1};
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{});
+  tap(Key::P);
+  EXPECT_EQ(calls(), Calls{"Pause"});
+}
+
+TEST_F(KeyPathTest, AKeyHeldBeforeItsButtonAppearsActsOnceItAppears) {
+  GameObject& next = button("Next", *ui, {0, 0, 0}, "NextLevelBtnUp");
+  next.set_active(false);
+  builder.build(e, 1000, 500, screen);
+  input.key(Key::Return, true, screen);
+  EXPECT_TRUE(input.waiting());
+  next.set_active(true);
+  builder.build(e, 1000, 500, screen);
+  input.refresh(screen);
+  EXPECT_FALSE(input.waiting());
+  EXPECT_TRUE(next.require<engine::Button>().held());
+  input.key(Key::Return, false, screen);
+  EXPECT_EQ(calls(), Calls{"Next"});
+}
+
+}  // namespace
+
+namespace {
+
+// The settings panel's controls on a small screen: 50 pixels a unit, the origin at (500, 250).
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameObject& ui = e.create_object("UI");
+    auto& cam = ui.add_component<engine::Camera>();
+    cam.overlay = true;
+    cam.view_size = 5;
+    GameObject& t = e.create_object("Music", &ui);
+    t.set_local_position({-3, 2, 0});
+    toggle = &t.add_component<engine::Toggle>();
+    GameObject& s = e.create_object("Level", &ui);
+    s.set_local_position({0, -1, 0});
+    s.set_local_scale({6, 0.4f, 1});
+    slider = &s.add_component<engine::Slider>();
+    slider->min_value = -80;
+    slider->max_value = 0;
+    builder.build(e, 1000, 500, screen);
+  }
+  engine::Engine e;
+  engine::Toggle* toggle = nullptr;
+  engine::Slider* slider = nullptr;
+  player::DrawListBuilder builder;
+  player::DrawList screen;
+  Input input;
+};
+
+TEST_F(ControlsTest, ATapFlipsAToggleAndADragMovesASlider) {
+  ASSERT_EQ(screen.controls().size(), 2u);
+  input.pointer_down(-1, {350, 160}, screen, true);  // the toggle's switch, under its label
+  input.pointer_up(-1, {350, 160}, screen);
+  EXPECT_TRUE(toggle->is_on);
+  // The slider's track runs 6 units from x 350 to 650: the middle is -40.
+  input.pointer_down(-1, {500, 300}, screen, true);
+  EXPECT_NEAR(slider->value, -40, 0.5f);
+  input.pointer_move(-1, {650, 320});
+  EXPECT_NEAR(slider->value, 0, 0.01f);
+  input.pointer_move(-1, {100, 320});
+  EXPECT_NEAR(slider->value, -80, 0.01f);
+  input.pointer_up(-1, {100, 320}, screen);
+  input.pointer_move(-1, {500, 300});
+  EXPECT_NEAR(slider->value, -80, 0.01f) << "the drag ended with the pointer";
+}
+
+TEST_F(ControlsTest, UpAndDownChooseAControlLeftAndRightChangeIt) {
+  input.key(Key::Right, true, screen);
+  input.key(Key::Right, false, screen);
+  EXPECT_TRUE(toggle->is_on);
+  input.key(Key::Down, true, screen);
+  input.key(Key::Down, false, screen);
+  EXPECT_EQ(input.focus(), 1u);
+  input.key(Key::Left, true, screen);
+  input.key(Key::Left, false, screen);
+  EXPECT_FLOAT_EQ(slider->value, -8);
+  input.key(Key::Up, true, screen);
+  input.key(Key::Up, false, screen);
+  EXPECT_EQ(input.focus(), 0u);
+}
+
+TEST(KeyEvents, PointerEventsRoundTrip) {
+  std::string error;
+  auto events = player::parse_key_events("1 down pointer 640 447\n1.5 move pointer 650 450\n2 up pointer 650 450\n",
+                                         error);
+  ASSERT_TRUE(events) << error;
+  ASSERT_EQ(events->size(), 3u);
+  EXPECT_TRUE((*events)[0].pointer && (*events)[0].down && !(*events)[0].move);
+  EXPECT_TRUE((*events)[1].move);
+  EXPECT_FLOAT_EQ((*events)[2].at.x, 650);
+  EXPECT_EQ(player::format_key_event((*events)[1]), "1.500 move pointer 650 450");
+  EXPECT_FALSE(player::parse_key_events("1 down pointer 640\n", error));
+  EXPECT_EQ(error, "line 1: expected SECONDS down|up|move pointer X Y");
+  EXPECT_FALSE(player::parse_key_events("1 move Up\n", error));
+  EXPECT_FALSE(player::parse_key_events("1 down pointer x 3\n", error));
+  EXPECT_EQ(error, "line 1: \"x\" is not a pixel position");
 }
 
 }  // namespace

@@ -59,9 +59,11 @@ TEST(PlayerOptions, RefuseWhatTheyCannotUse) {
     const char* message;
   };
   const Case cases[] = {
-      {{"--level", "0"}, "--level: expected a level from 1 to 10, got \"0\""},
-      {{"--level", "11"}, "from 1 to 10"},
-      {{"--level", "one"}, "from 1 to 10"},
+      {{"--level", "0"}, "--level: expected a level from 1 to 8, got \"0\""},
+      {{"--level", "9"}, "--level: level 9 has no content (the game has levels 1 to 8)"},
+      {{"--level", "10"}, "--level: level 10 has no content (the game has levels 1 to 8)"},
+      {{"--level", "11"}, "from 1 to 8"},
+      {{"--level", "one"}, "from 1 to 8"},
       {{"--level"}, "--level needs a level number"},
       {{"--seed", "-3"}, "--seed: expected a whole number"},
       {{"--size", "1280"}, "--size: expected WIDTHxHEIGHT"},

@@ -110,3 +110,37 @@ TEST(Painter, RefusesCanvasesItCannotMake) {
 }
 
 }  // namespace
+
+#include "app/player/fill.hpp"
+
+namespace {
+
+TEST(DirectFill, ConvexShapesCoverThePixelsWhoseCentresTheyHoldAndBlendBelowFullAlpha) {
+  std::vector<std::uint8_t> px(10 * 10 * 4, 0);
+  const player::PixelTarget t{px.data(), 10, 10, 40};
+  auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * 40 + x * 4)]; };
+  const std::uint8_t red[4] = {200, 0, 0, 255};
+  const player::Point square[4] = {{2, 2}, {6, 2}, {6, 5}, {2, 5}};
+  player::fill_convex(t, square, 4, red);
+  int filled = 0;
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) filled += at(x, y) == 200;
+  }
+  EXPECT_EQ(filled, 4 * 3);
+  EXPECT_EQ(at(2, 2), 200);
+  EXPECT_EQ(at(6, 2), 0) << "the right edge is outside";
+  const std::uint8_t half[4] = {100, 0, 0, 128};
+  player::fill_convex(t, square, 4, half);
+  EXPECT_NEAR(at(3, 3), (100 * 128 + 200 * 127) / 255, 1);
+  // Off the target: clipped, nothing written out of bounds.
+  const player::Point big[3] = {{-50, -50}, {60, -50}, {5, 60}};
+  player::fill_convex(t, big, 3, red);
+  EXPECT_EQ(at(0, 0), 200);
+  std::fill(px.begin(), px.end(), 0);
+  player::fill_disc(t, {5, 5}, 2, red);
+  EXPECT_EQ(at(5, 5), 200);
+  EXPECT_EQ(at(4, 4), 200);
+  EXPECT_EQ(at(2, 2), 0);
+}
+
+}  // namespace

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/player/art/world_art.hpp"
 #include "app/player/draw_list.hpp"
+#include "app/player/hud_rules.hpp"
 #include "app/player/input.hpp"
 #include "app/player/painter.hpp"
 #include "app/player/png.hpp"
@@ -321,6 +323,172 @@ TEST_F(GameplayScreen, RecordedKeysDriveThroughLevel1sCheckpointToTheCompletionD
   const DrawCommand* banner = drawn(object("LevelCompleteBanner"), DrawKind::Text);
   ASSERT_NE(banner, nullptr);
   EXPECT_EQ(banner->text, object("LevelCompleteBanner").require<engine::TextLabel>().text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, TheCartStandsOnADrawnRoadAsAHorseCart) {
+  start(1);
+  press_ok();
+  play(1);
+  const Image img = shoot("level1-road");
+  // Beside the cart, on either side, the ground is the road's surface (level 1 starts on it).
+  const engine::Color road = player::art::road_color(engine::RoadKind::Dirt);
+  for (float dx : {-48.0f, 48.0f}) {
+    SCOPED_TRACE(dx);
+    expect_blend_of(rgb(img, kW / 2.0f + dx, kH / 2.0f + 0.3f * kH / 2), road, "road beside the cart");
+  }
+  // The cart is drawn as a cart with horses, not as its box.
+  GameObject& model = object("Body");
+  std::size_t parts = 0;
+  for (const DrawCommand& c : session->screen().commands()) parts += c.object == &model;
+  EXPECT_GT(parts, 6u);
+  EXPECT_NE(drawn(object("Horse1"), DrawKind::Polygon), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, TheMinimapShowsLevel1sGateAndNothingOfTheHudShowsInADialog) {
+  start(1);
+  press_ok();
+  play(1);
+  GameObject& gate = object("Collider1");
+  const DrawCommand* dot = nullptr;
+  for (const DrawCommand& c : look().commands()) {
+    if (c.layer == player::Layer::Minimap && c.object == &gate) dot = &c;
+  }
+  ASSERT_NE(dot, nullptr) << "the minimap does not show the level's gate";
+  EXPECT_TRUE(player::minimap_rect(kW, kH).contains(dot->centre));
+
+  // The clock runs out: the game-over dialog, and nothing of the HUD inside its rectangle.
+  GameObject& dialog = object("GameOverDialog");
+  ASSERT_TRUE(play_until([&] { return dialog.local_position().x == 0.0f; }, 90));
+  const DrawCommand* backdrop = drawn(dialog, DrawKind::Polygon);
+  ASSERT_NE(backdrop, nullptr);
+  for (const DrawCommand& c : look().commands()) {
+    if (c.layer == player::Layer::World) continue;
+    const GameObject* o = c.object;
+    while (o && o != &dialog) o = o->parent();
+    EXPECT_EQ(o, &dialog) << "drawn over the dialog: " << (c.object ? c.object->name() : c.text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, AMissionsGameOverSaysWhyAndShowsNoRaceBoard) {
+  start(1);
+  press_ok();
+  GameObject& dialog = object("GameOverDialog");
+  ASSERT_TRUE(play_until([&] { return dialog.local_position().x == 0.0f; }, 90));
+  look();
+  const DrawCommand* reason = drawn(object("Failure Reason"), DrawKind::Text);
+  ASSERT_NE(reason, nullptr) << "no reason on the game-over dialog";
+  EXPECT_EQ(reason->text, "Time is up: the clock ran out\nbefore the last gate.");
+  for (const char* row : {"1", "2", "3", "playerbg", "Crashes", "NextLevel"}) {
+    EXPECT_EQ(drawn(object(row), DrawKind::Polygon), nullptr) << row;
+    EXPECT_EQ(drawn(object(row), DrawKind::Text), nullptr) << row;
+  }
+}
+
+TEST_F(GameplayScreen, TheCompletionDialogShowsTheTimeLeftAndTheHits) {
+  std::string error;
+  auto keys = player::parse_key_events(kLevel1ToTheCheckpoint, error);
+  ASSERT_TRUE(keys) << error;
+  start(1);
+  player::KeyReplay replay(std::move(*keys));
+  GameObject& dialog = object("LevelCompleteDialog");
+  ASSERT_TRUE(play_until([&] { return dialog.local_position().x == 0.0f; }, 70, &replay));
+  look();
+  const DrawCommand* result = drawn(object("Level Result"), DrawKind::Text);
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(std::regex_match(result->text, std::regex("Time left [0-9]+:[0-9]{2}\nHits taken: [0-9]+")))
+      << result->text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, FromAFirstOpeningToLevel1sCompletionWithTheKeyboardAlone) {
+  std::string error;
+  auto keys = player::read_key_events(std::string(FARMCART_SOURCE_DIR) + "/scripts/screenshots/menu-to-level1.keys",
+                                      error);
+  ASSERT_TRUE(keys) << error;
+  start(0);
+  player::KeyReplay replay(std::move(*keys));
+  ASSERT_TRUE(play_until([&] { return !game().objects_named("LevelCompleteDialog").empty(); }, 10, &replay))
+      << "the keys did not reach the gameplay scene";
+  GameObject& dialog = object("LevelCompleteDialog");
+  EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 1);
+  ASSERT_TRUE(play_until([&] { return dialog.local_position().x == 0.0f; }, 80, &replay))
+      << "the cart never reached the completion dialog";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, TheCameraButtonVisiblyChangesTheView) {
+  start(1);
+  press_ok();
+  play(1);
+  auto cart_width = [&] {
+    float x0 = 1e9f, x1 = -1e9f;
+    for (const DrawCommand& c : look().commands()) {
+      if (c.object != &object("Body") || c.kind != DrawKind::Polygon) continue;
+      x0 = std::min(x0, c.bounds().x);
+      x1 = std::max(x1, c.bounds().x + c.bounds().w);
+    }
+    return x1 - x0;
+  };
+  const float near = cart_width();
+  const double now = session->played();
+  player::KeyReplay c({{now, Key::C, true}, {now + 0.1, Key::C, false}});
+  play(0.2, &c);
+  const float far = cart_width();
+  EXPECT_LT(far, near * 0.8f) << "the view did not widen";
+  EXPECT_GT(far, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, EachLevelsStartPanelNamesItAndPicturesItsGates) {
+  for (int level : {1, 4, 6}) {
+    SCOPED_TRACE(level);
+    start(level);
+    play(0.5);
+    look();
+    const DrawCommand* heading = drawn(object("Mission Heading"), DrawKind::Text);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text, "Level " + std::to_string(level));
+    int flags = 0;
+    for (const DrawCommand& c : look().commands()) {
+      flags += c.object == &object("Goal Picture") && c.kind == DrawKind::Polygon && c.count == 3;
+    }
+    EXPECT_EQ(flags, level == 1 ? 1 : level == 4 ? 3 : 6);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScreen, NothingOfAFreshSceneShowsBeforeItsFirstFrame) {
+  start(1);
+  // Loaded, not yet started: the level's start has not hidden the other levels' gates yet.
+  EXPECT_TRUE(look().commands().empty());
+  EXPECT_TRUE(look().buttons().empty());
+  play(1.0 / 60);
+  EXPECT_FALSE(look().commands().empty());
+  EXPECT_EQ(drawn(object("Collider2"), DrawKind::Polygon), nullptr) << "level 2's gate in level 1";
 }
 
 }  // namespace

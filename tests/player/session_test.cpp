@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "app/player/draw_list.hpp"
 #include "app/player/session.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/engine.hpp"
@@ -43,7 +45,9 @@ TEST(Session, RefusesWhatCannotStartWithOneLine) {
 
   error.clear();
   EXPECT_FALSE(player::Session::start(options(11), error));
-  EXPECT_EQ(error, "there is no level 11 (levels are 1 to 10)");
+  EXPECT_EQ(error, "there is no level 11 to play (levels are 1 to 8)");
+  EXPECT_FALSE(player::Session::start(options(9), error));
+  EXPECT_EQ(error, "there is no level 9 to play (levels are 1 to 8)");
 }
 
 TEST(Session, AStallCountsAsTheEnginesLongestFrame) {
@@ -67,6 +71,32 @@ TEST(Session, TheScreenSizeIsTheGames) {
   EXPECT_EQ(s->screen().width(), 800);
   EXPECT_EQ(s->engine().services().screen_width, 800);
   EXPECT_EQ(s->engine().services().screen_height, 600);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Session, AVibrationShakesTheWorldBriefly) {
+  std::string error;
+  auto s = player::Session::start(options(1), error);
+  ASSERT_TRUE(s) << error;
+  // The same engine state drawn without any shake, for comparison.
+  player::DrawListBuilder plain;
+  player::DrawList unshaken;
+  auto offset = [&] {
+    const player::DrawList& seen = s->draw(1280, 720);
+    plain.build(s->engine(), 1280, 720, unshaken);
+    const player::Point a = seen.commands().front().points[0], b = unshaken.commands().front().points[0];
+    return std::abs(a.x - b.x) + std::abs(a.y - b.y);
+  };
+  s->frame(1.0f / 60);
+  EXPECT_EQ(offset(), 0.0f);
+  s->engine().services().vibrate();
+  s->frame(1.0f / 60);
+  EXPECT_GT(offset(), 1.0f);
+  for (int i = 0; i < 30; ++i) s->frame(1.0f / 60);
+  EXPECT_EQ(offset(), 0.0f) << "the shake is over within half a second";
 }
 
 }  // namespace

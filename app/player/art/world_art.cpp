@@ -1,0 +1,646 @@
+#include "app/player/art/world_art.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "platform/game_object.hpp"
+
+namespace player::art {
+
+using engine::Color;
+using engine::GroundKind;
+using engine::PropKind;
+using engine::RoadKind;
+using engine::Vec3;
+
+namespace {
+
+constexpr float kTau = 6.28318530718f;
+
+Color rgb(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
+Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color lift(Color c, float k) {
+  return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
+Color alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+constexpr Color kNone{0, 0, 0, 0};
+float fract(float x) { return x - std::floor(x); }
+
+/// Draws in a footprint's frame: u across, w along, -1 to 1 over the footprint.
+class Pen {
+ public:
+  Pen(DrawList& out, const WorldView& v, const engine::GameObject& o, const Footprint& f)
+      : out_(out), v_(v), o_(&o), f_(f) {}
+
+  Vec3 at(float u, float w) const { return f_.centre + f_.ax * u + f_.az * w; }
+  Point px(float u, float w) const { return v_.to_screen(at(u, w)); }
+
+  void quad(float u0, float u1, float w0, float w1, Color fill, Color edge = kNone) {
+    poly({{u0, w1}, {u1, w1}, {u1, w0}, {u0, w0}}, fill, edge);
+  }
+  void poly(std::initializer_list<std::pair<float, float>> uw, Color fill, Color edge = kNone) {
+    DrawCommand& c = out_.add(DrawKind::Polygon, Layer::World, o_);
+    std::uint8_t n = 0;
+    for (const auto& [u, w] : uw) {
+      if (n == c.points.size()) break;
+      c.points[n++] = px(u, w);
+    }
+    c.count = n;
+    c.fill = fill;
+    c.outline = edge;
+  }
+  /// An ellipse of half-axes ru, rw (footprint units) round (u, w), as an octagon.
+  void oval(float u, float w, float ru, float rw, Color fill, Color edge = kNone) {
+    DrawCommand& c = out_.add(DrawKind::Polygon, Layer::World, o_);
+    for (std::uint8_t i = 0; i < 8; ++i) {
+      const float a = kTau * (static_cast<float>(i) + 0.5f) / 8;
+      c.points[i] = px(u + std::cos(a) * ru, w + std::sin(a) * rw);
+    }
+    c.count = 8;
+    c.fill = fill;
+    c.outline = edge;
+  }
+  /// A circle of `metres` radius round (u, w).
+  void disc(float u, float w, float metres, Color fill, Color edge = kNone) {
+    DrawCommand& c = out_.add(DrawKind::Circle, Layer::World, o_);
+    c.centre = px(u, w);
+    c.radius = metres * v_.scale;
+    c.fill = fill;
+    c.outline = edge;
+  }
+  /// A pen for a footprint of its own, on the same object.
+  Pen inner(const Footprint& f) const { return Pen(out_, v_, *o_, f); }
+  /// Length of the footprint across and along, in metres.
+  float width() const { return 2 * f_.ax.length(); }
+  float length() const { return 2 * f_.az.length(); }
+
+ private:
+  DrawList& out_;
+  const WorldView& v_;
+  const engine::GameObject* o_;
+  Footprint f_;
+};
+
+// ---- Ground -------------------------------------------------------------------------------
+
+void stripes(Pen& pen, float spacing_m, float width_share, Color color) {
+  const float len = pen.length();
+  const int n = std::clamp(static_cast<int>(len / spacing_m), 1, 80);
+  const float step = 2.0f / static_cast<float>(n);
+  for (int i = 0; i < n; ++i) {
+    const float w0 = -1 + step * static_cast<float>(i);
+    pen.quad(-0.97f, 0.97f, w0, w0 + step * width_share, color);
+  }
+}
+
+}  // namespace
+
+Color ground_color(GroundKind kind) {
+  switch (kind) {
+    case GroundKind::Grass:
+      return rgb(0.45f, 0.62f, 0.30f);
+    case GroundKind::Meadow:
+      return rgb(0.52f, 0.70f, 0.33f);
+    case GroundKind::Field:
+      return rgb(0.55f, 0.40f, 0.24f);
+    case GroundKind::Crops:
+      return rgb(0.74f, 0.70f, 0.30f);
+    case GroundKind::Yard:
+      return rgb(0.66f, 0.58f, 0.44f);
+    case GroundKind::Dirt:
+      return rgb(0.60f, 0.47f, 0.31f);
+    case GroundKind::Water:
+      return rgb(0.22f, 0.47f, 0.78f);
+    case GroundKind::Sand:
+      return rgb(0.86f, 0.78f, 0.55f);
+  }
+  return rgb(0.45f, 0.62f, 0.30f);
+}
+
+Color road_color(RoadKind kind) {
+  switch (kind) {
+    case RoadKind::Dirt:
+      return rgb(0.76f, 0.62f, 0.42f);
+    case RoadKind::Gravel:
+      return rgb(0.72f, 0.70f, 0.64f);
+    case RoadKind::Track:
+      return rgb(0.70f, 0.60f, 0.40f);
+    case RoadKind::Bridge:
+      return rgb(0.56f, 0.38f, 0.20f);
+  }
+  return rgb(0.76f, 0.62f, 0.42f);
+}
+
+void paint_ground(DrawList& out, const WorldView& v, const engine::GameObject& o,
+                  const engine::GroundArea& g) {
+  const engine::Quat rot = o.rotation();
+  Footprint f;
+  f.centre = o.position();
+  const Vec3 r = rot * Vec3::right(), fw = rot * Vec3::forward();
+  f.ax = Vec3{r.x, 0, r.z}.normalized() * (g.size.x / 2);
+  f.az = Vec3{fw.x, 0, fw.z}.normalized() * (g.size.y / 2);
+  if (!v.may_see(f.centre, f.reach())) return;
+  Pen pen(out, v, o, f);
+  const Color c = ground_color(g.kind);
+  switch (g.kind) {
+    case GroundKind::Water: {
+      // A river or a pond: a muddy bank, the water, a few glints along it.
+      const float bank_u = std::min(0.9f / std::max(pen.width(), 1.0f), 0.3f);
+      const float bank_w = std::min(0.9f / std::max(pen.length(), 1.0f), 0.3f);
+      pen.quad(-1, 1, -1, 1, rgb(0.5f, 0.42f, 0.26f));
+      pen.quad(-1 + bank_u, 1 - bank_u, -1 + bank_w, 1 - bank_w, c);
+      for (int i = 0; i < 10; ++i) {
+        const float u = fract(static_cast<float>(i) * 0.618f) * 1.6f - 0.8f;
+        const float w = fract(static_cast<float>(i) * 0.29f + 0.13f) * 1.4f - 0.7f;
+        const bool across = pen.width() > pen.length();
+        if (across) {
+          pen.quad(u - 0.02f, u + 0.02f, w - 0.06f, w + 0.06f, lift(c, 0.3f));
+        } else {
+          pen.quad(u - 0.06f, u + 0.06f, w - 0.02f, w + 0.02f, lift(c, 0.3f));
+        }
+      }
+      return;
+    }
+    case GroundKind::Field:
+      pen.quad(-1, 1, -1, 1, c, shade(c, 0.7f));
+      stripes(pen, 1.6f, 0.45f, shade(c, 0.78f));
+      return;
+    case GroundKind::Crops:
+      pen.quad(-1, 1, -1, 1, c, shade(c, 0.7f));
+      stripes(pen, 1.4f, 0.5f, rgb(0.42f, 0.58f, 0.22f));
+      return;
+    case GroundKind::Meadow:
+      pen.quad(-1, 1, -1, 1, c);
+      for (int i = 0; i < 12; ++i) {
+        const float u = fract(static_cast<float>(i) * 0.618f) * 1.8f - 0.9f;
+        const float w = fract(static_cast<float>(i) * 0.377f + 0.1f) * 1.8f - 0.9f;
+        pen.disc(u, w, 0.25f, i % 3 == 0 ? rgb(0.95f, 0.9f, 0.3f) : rgb(0.95f, 0.95f, 0.95f));
+      }
+      return;
+    case GroundKind::Yard:
+      pen.quad(-1, 1, -1, 1, c, shade(c, 0.75f));
+      return;
+    default:
+      pen.quad(-1, 1, -1, 1, c);
+      return;
+  }
+}
+
+void paint_road(DrawList& out, const WorldView& v, const engine::GameObject& o,
+                const engine::RoadLine& r, RoadPass road_pass) {
+  if (r.points.size() < 2 || !(r.width > 0)) return;
+  const Color surface = road_color(r.kind);
+  const Color verge = r.kind == RoadKind::Bridge ? rgb(0.35f, 0.24f, 0.12f) : shade(surface, 0.8f);
+  {
+    const int pass = road_pass == RoadPass::Verge ? 0 : 1;
+    const float half = r.width / 2 + (pass == 0 ? 0.35f : 0.0f);
+    const Color color = pass == 0 ? verge : surface;
+    for (std::size_t i = 0; i + 1 < r.points.size(); ++i) {
+      const Vec3 a = o.transform_point(r.points[i]), b = o.transform_point(r.points[i + 1]);
+      Vec3 d{b.x - a.x, 0, b.z - a.z};
+      const float len = d.length();
+      if (len < 1e-3f) continue;
+      const Vec3 mid = (a + b) * 0.5f;
+      if (!v.may_see(mid, len / 2 + half)) continue;
+      d = d * (1 / len);
+      Footprint f{mid, Vec3{d.z, 0, -d.x} * half, d * (len / 2)};
+      Pen pen(out, v, o, f);
+      pen.quad(-1, 1, -1, 1, color);
+      if (pass == 1 && r.kind == RoadKind::Bridge) {
+        const int planks = std::clamp(static_cast<int>(len / 0.8f), 1, 60);
+        for (int k = 0; k < planks; ++k) {
+          const float w = -1 + 2 * (static_cast<float>(k) + 0.5f) / static_cast<float>(planks);
+          pen.quad(-1, 1, w - 0.01f, w + 0.01f, shade(surface, 0.7f));
+        }
+        pen.quad(-1.05f, -0.9f, -1, 1, rgb(0.3f, 0.2f, 0.1f));
+        pen.quad(0.9f, 1.05f, -1, 1, rgb(0.3f, 0.2f, 0.1f));
+      } else if (pass == 1 && r.kind == RoadKind::Track) {
+        // Wheel ruts along the track.
+        pen.quad(-0.45f, -0.33f, -1, 1, shade(surface, 0.88f));
+        pen.quad(0.33f, 0.45f, -1, 1, shade(surface, 0.88f));
+      }
+    }
+    if (r.kind == RoadKind::Bridge) return;
+    for (const Vec3& p : r.points) {  // round joints
+      const Vec3 w = o.transform_point(p);
+      if (!v.may_see(w, half)) continue;
+      DrawCommand& c = out.add(DrawKind::Circle, Layer::World, &o);
+      c.centre = v.to_screen(w);
+      c.radius = half * v.scale;
+      c.fill = color;
+    }
+  }
+}
+
+namespace {
+
+void paint_wheel(Pen& pen, float u, float w, float hu, float hw, float rolled) {
+  const Color tyre = rgb(0.22f, 0.16f, 0.1f);
+  pen.quad(u - hu, u + hu, w - hw, w + hw, rgb(0.45f, 0.3f, 0.15f), tyre);
+  // Spokes seen edge-on: bands that run along the wheel as it turns.
+  for (int k = 0; k < 3; ++k) {
+    const float t = fract(rolled + static_cast<float>(k) / 3.0f);
+    const float s = std::cos(t * kTau / 2);  // -1..1 over half a turn
+    const float ww = w + s * hw * 0.85f;
+    pen.quad(u - hu, u + hu, ww - hw * 0.1f, ww + hw * 0.1f, tyre);
+  }
+}
+
+void paint_horse(Pen& pen, Color coat, float rolled) {
+  const Color dark = shade(coat, 0.6f);
+  const float gait = std::sin(rolled * kTau * 2) * 0.12f;
+  // Legs, swinging as it walks.
+  pen.quad(-0.75f, -0.35f, 0.35f + gait, 0.55f + gait, dark);
+  pen.quad(0.35f, 0.75f, 0.35f - gait, 0.55f - gait, dark);
+  pen.quad(-0.75f, -0.35f, -0.55f - gait, -0.35f - gait, dark);
+  pen.quad(0.35f, 0.75f, -0.55f + gait, -0.35f + gait, dark);
+  pen.oval(0, -0.05f, 0.8f, 0.62f, coat, dark);                     // body
+  pen.oval(0, 0.62f, 0.38f, 0.34f, coat, dark);                     // neck
+  pen.oval(0, 0.9f, 0.28f, 0.16f, shade(coat, 0.85f), dark);        // head
+  pen.quad(-0.1f, 0.1f, 0.2f, 0.8f, rgb(0.15f, 0.1f, 0.06f));       // mane
+  pen.quad(-0.08f, 0.08f, -1.0f, -0.62f, rgb(0.15f, 0.1f, 0.06f));  // tail
+}
+
+void paint_cart(Pen& pen, Color body, Motion m, int horses) {
+  const Color wood = body.a > 0 ? body : rgb(0.6f, 0.4f, 0.2f);
+  const Color edge = shade(wood, 0.55f);
+  const float rolled = m.rolled / 2.5f;  // a wheel 0.8 m across turns once in 2.5 m
+  if (m.speed > 0.3f) {
+    // Dust behind the wheels, more of it the faster the cart goes.
+    const int puffs = std::clamp(static_cast<int>(m.speed * 2), 1, 5);
+    for (int k = 0; k < puffs; ++k) {
+      const float t = fract(m.rolled * 0.7f + static_cast<float>(k) / static_cast<float>(puffs));
+      const float side = k % 2 ? 0.75f : -0.75f;
+      pen.disc(side + (t - 0.5f) * 0.3f, -1.05f - t * 0.6f, 0.18f + t * 0.3f,
+               rgb(0.8f, 0.7f, 0.5f, 0.45f * (1 - t)));
+    }
+  }
+  // Shafts forward to where the horses stand.
+  pen.quad(-0.42f, -0.34f, 0.6f, 1.15f, edge);
+  pen.quad(0.34f, 0.42f, 0.6f, 1.15f, edge);
+  paint_wheel(pen, -1.0f, -0.25f, 0.14f, 0.28f, rolled);
+  paint_wheel(pen, 1.0f, -0.25f, 0.14f, 0.28f, rolled);
+  pen.quad(-0.86f, 0.86f, -1.0f, 0.62f, wood, edge);  // bed
+  for (int k = 0; k < 4; ++k) {                       // planks
+    const float u = -0.86f + 1.72f * (static_cast<float>(k) + 1) / 5;
+    pen.quad(u - 0.02f, u + 0.02f, -0.95f, 0.58f, shade(wood, 0.8f));
+  }
+  pen.quad(-0.86f, 0.86f, 0.48f, 0.62f, shade(wood, 0.7f));  // the driver's bench
+  pen.quad(-0.86f, -0.74f, -1.0f, 0.62f, lift(wood, 0.25f));
+  pen.quad(0.74f, 0.86f, -1.0f, 0.62f, lift(wood, 0.25f));
+  if (horses > 0) {
+    // The cart's own horses when the scene gives none: ahead of the shafts, one or two abreast.
+    const float hu = horses == 1 ? 0.0f : 0.32f;
+    for (int h = 0; h < std::min(horses, 2); ++h) {
+      const float cu = horses == 1 ? 0.0f : (h == 0 ? -hu : hu);
+      // The horse's own frame inside the cart's: 0.6 of the cart wide for two, half as long.
+      Footprint hf{pen.at(cu, 1.55f), (pen.at(1, 0) - pen.at(0, 0)) * (horses == 1 ? 0.4f : 0.3f),
+                   (pen.at(0, 1) - pen.at(0, 0)) * 0.5f};
+      Pen horse = pen.inner(hf);
+      paint_horse(horse, rgb(0.45f, 0.28f, 0.14f), m.rolled / 1.5f + static_cast<float>(h) * 0.25f);
+    }
+  }
+}
+
+}  // namespace
+
+void paint_prop(DrawList& out, const WorldView& v, const engine::GameObject& o, PropKind kind,
+                const Footprint& f, Color base, Motion motion, int horses) {
+  if (kind == PropKind::Hidden || !v.may_see(f.centre, f.reach() * 2 + 2)) return;
+  Pen pen(out, v, o, f);
+  auto own = [&](Color c) { return base.a > 0 ? base : c; };
+  const Color shadow = rgb(0, 0, 0, 0.18f);
+  switch (kind) {
+    case PropKind::Tree: {
+      const Color leaf = own(rgb(0.2f, 0.45f, 0.18f));
+      const float r = std::max(pen.width(), pen.length()) / 2;
+      pen.disc(0.25f, -0.25f, r, shadow);
+      pen.disc(0, 0, r, leaf, shade(leaf, 0.6f));
+      pen.disc(-0.3f, 0.3f, r * 0.55f, lift(leaf, 0.15f));
+      pen.disc(0.25f, 0.1f, r * 0.35f, lift(leaf, 0.08f));
+      return;
+    }
+    case PropKind::Bush: {
+      const Color leaf = own(rgb(0.28f, 0.52f, 0.2f));
+      const float r = std::max(pen.width(), pen.length()) / 4;
+      pen.disc(-0.4f, -0.2f, r, leaf, shade(leaf, 0.65f));
+      pen.disc(0.4f, -0.1f, r, leaf, shade(leaf, 0.65f));
+      pen.disc(0, 0.35f, r, lift(leaf, 0.1f), shade(leaf, 0.65f));
+      return;
+    }
+    case PropKind::Hedge: {
+      const Color leaf = own(rgb(0.18f, 0.4f, 0.16f));
+      pen.quad(-1, 1, -1, 1, leaf, shade(leaf, 0.6f));
+      const int n = std::clamp(static_cast<int>(pen.length() / 1.2f), 1, 40);
+      for (int k = 0; k < n; ++k) {
+        const float w = -1 + 2 * (static_cast<float>(k) + 0.5f) / static_cast<float>(n);
+        pen.disc(0, w, pen.width() * 0.45f, k % 2 ? lift(leaf, 0.1f) : leaf);
+      }
+      return;
+    }
+    case PropKind::Fence: {
+      const Color wood = own(rgb(0.55f, 0.4f, 0.25f));
+      pen.quad(-0.35f, -0.15f, -1, 1, wood);
+      pen.quad(0.15f, 0.35f, -1, 1, wood);
+      const int n = std::clamp(static_cast<int>(pen.length() / 2.0f), 1, 60);
+      for (int k = 0; k <= n; ++k) {
+        const float w = -1 + 2 * static_cast<float>(k) / static_cast<float>(n);
+        pen.quad(-0.6f, 0.6f, w - 0.04f, w + 0.04f, shade(wood, 0.6f));
+      }
+      return;
+    }
+    case PropKind::Barn:
+    case PropKind::House:
+    case PropKind::Shed: {
+      const Color roof = own(kind == PropKind::Barn    ? rgb(0.7f, 0.18f, 0.14f)
+                             : kind == PropKind::House ? rgb(0.5f, 0.32f, 0.25f)
+                                                       : rgb(0.45f, 0.5f, 0.55f));
+      pen.quad(-0.85f, 1.15f, -1.15f, 0.85f, shadow);
+      pen.quad(-1, 0, -1, 1, shade(roof, 0.8f), shade(roof, 0.5f));
+      pen.quad(0, 1, -1, 1, roof, shade(roof, 0.5f));
+      pen.quad(-0.03f, 0.03f, -1, 1, shade(roof, 0.45f));  // ridge
+      if (kind == PropKind::House)
+        pen.quad(0.4f, 0.6f, 0.5f, 0.7f, rgb(0.55f, 0.5f, 0.48f), shade(roof, 0.4f));
+      if (kind == PropKind::Barn) {
+        for (float w : {-0.5f, 0.0f, 0.5f})
+          pen.quad(-1, 1, w - 0.01f, w + 0.01f, shade(roof, 0.65f));
+      }
+      return;
+    }
+    case PropKind::Silo: {
+      const float r = std::max(pen.width(), pen.length()) / 2;
+      pen.disc(0.2f, -0.2f, r, shadow);
+      pen.disc(0, 0, r, own(rgb(0.75f, 0.76f, 0.78f)), rgb(0.4f, 0.4f, 0.42f));
+      pen.disc(0, 0, r * 0.6f, rgb(0.65f, 0.66f, 0.68f), rgb(0.45f, 0.45f, 0.48f));
+      pen.disc(0, 0, r * 0.15f, rgb(0.4f, 0.4f, 0.42f));
+      return;
+    }
+    case PropKind::Bale: {
+      const Color straw = own(rgb(0.88f, 0.76f, 0.36f));
+      pen.quad(-0.9f, 1.1f, -1.1f, 0.9f, shadow);
+      pen.quad(-1, 1, -1, 1, straw, shade(straw, 0.6f));
+      for (float w : {-0.6f, -0.2f, 0.2f, 0.6f})
+        pen.quad(-0.95f, 0.95f, w - 0.03f, w + 0.03f, shade(straw, 0.85f));
+      pen.quad(-0.45f, -0.38f, -1, 1, rgb(0.5f, 0.3f, 0.15f));  // twine
+      pen.quad(0.38f, 0.45f, -1, 1, rgb(0.5f, 0.3f, 0.15f));
+      return;
+    }
+    case PropKind::Haystack: {
+      const Color straw = own(rgb(0.86f, 0.74f, 0.32f));
+      const float r = std::max(pen.width(), pen.length()) / 2;
+      pen.disc(0.2f, -0.2f, r, shadow);
+      pen.disc(0, 0, r, straw, shade(straw, 0.6f));
+      pen.disc(0, 0, r * 0.62f, lift(straw, 0.12f), shade(straw, 0.8f));
+      pen.disc(0, 0, r * 0.25f, lift(straw, 0.25f));
+      return;
+    }
+    case PropKind::Barrel: {
+      const float r = std::max(pen.width(), pen.length()) / 2;
+      const Color wood = own(rgb(0.5f, 0.3f, 0.15f));
+      pen.disc(0, 0, r, wood, rgb(0.2f, 0.2f, 0.22f));
+      pen.disc(0, 0, r * 0.75f, shade(wood, 0.85f), rgb(0.25f, 0.25f, 0.27f));
+      pen.disc(0, 0, r * 0.12f, rgb(0.2f, 0.12f, 0.06f));
+      return;
+    }
+    case PropKind::Crate: {
+      const Color wood = own(rgb(0.66f, 0.5f, 0.26f));
+      pen.quad(-0.9f, 1.1f, -1.1f, 0.9f, shadow);
+      pen.quad(-1, 1, -1, 1, wood, shade(wood, 0.5f));
+      pen.quad(-0.8f, 0.8f, -0.8f, 0.8f, lift(wood, 0.1f), shade(wood, 0.6f));
+      pen.poly({{-0.8f, -0.68f}, {-0.68f, -0.8f}, {0.8f, 0.68f}, {0.68f, 0.8f}}, shade(wood, 0.7f));
+      return;
+    }
+    case PropKind::Rock: {
+      const Color stone = own(rgb(0.55f, 0.55f, 0.55f));
+      pen.poly({{-0.7f, -1},
+                {0.5f, -0.95f},
+                {1, -0.3f},
+                {0.85f, 0.6f},
+                {0.2f, 1},
+                {-0.6f, 0.85f},
+                {-1, 0.1f}},
+               stone, shade(stone, 0.6f));
+      pen.poly({{-0.4f, 0.1f}, {0.1f, -0.2f}, {0.5f, 0.3f}, {0.1f, 0.7f}, {-0.4f, 0.6f}},
+               lift(stone, 0.2f));
+      return;
+    }
+    case PropKind::Log: {
+      const Color wood = own(rgb(0.45f, 0.3f, 0.15f));
+      pen.quad(-1, 1, -1, 1, wood, shade(wood, 0.55f));
+      pen.quad(-0.5f, -0.3f, -0.95f, 0.95f, shade(wood, 0.8f));
+      pen.quad(0.3f, 0.5f, -0.95f, 0.95f, shade(wood, 0.8f));
+      pen.oval(0, 0.95f, 0.9f, 0.06f, rgb(0.75f, 0.6f, 0.4f));
+      return;
+    }
+    case PropKind::Post: {
+      const Color wood = own(rgb(0.45f, 0.3f, 0.15f));
+      pen.quad(-1, 1, -1, 1, wood, shade(wood, 0.5f));
+      pen.quad(-0.5f, 0.5f, -0.5f, 0.5f, lift(wood, 0.2f));
+      return;
+    }
+    case PropKind::Cow:
+    case PropKind::Bull: {
+      const bool bull = kind == PropKind::Bull;
+      const Color coat = own(bull ? rgb(0.3f, 0.18f, 0.1f) : rgb(0.95f, 0.94f, 0.9f));
+      const Color mark = bull ? rgb(0.18f, 0.1f, 0.06f) : rgb(0.12f, 0.12f, 0.12f);
+      pen.oval(0.15f, -0.15f, 0.95f, 0.85f, shadow);
+      pen.oval(0, -0.1f, 0.9f, 0.72f, coat, shade(coat, 0.5f));
+      pen.oval(-0.3f, -0.3f, 0.35f, 0.2f, mark);
+      pen.oval(0.35f, 0.15f, 0.28f, 0.18f, mark);
+      pen.oval(0, 0.78f, 0.45f, 0.22f, coat, shade(coat, 0.5f));  // head
+      pen.oval(0, 0.95f, 0.28f, 0.08f, rgb(0.9f, 0.65f, 0.6f));   // muzzle
+      const Color horn = rgb(0.95f, 0.92f, 0.8f);
+      pen.quad(-0.75f, -0.4f, 0.72f, 0.8f, horn);
+      pen.quad(0.4f, 0.75f, 0.72f, 0.8f, horn);
+      pen.quad(-0.05f, 0.05f, -1.0f, -0.78f, mark);  // tail
+      return;
+    }
+    case PropKind::Tractor: {
+      const Color paint = own(rgb(0.78f, 0.12f, 0.1f));
+      const Color tyre = rgb(0.12f, 0.12f, 0.12f);
+      pen.quad(-1, -0.62f, -0.85f, -0.15f, tyre);
+      pen.quad(0.62f, 1, -0.85f, -0.15f, tyre);
+      pen.quad(-0.85f, -0.6f, 0.45f, 0.85f, tyre);
+      pen.quad(0.6f, 0.85f, 0.45f, 0.85f, tyre);
+      pen.quad(-0.6f, 0.6f, -0.9f, 0.95f, paint, shade(paint, 0.5f));
+      pen.quad(-0.5f, 0.5f, -0.75f, -0.1f, rgb(0.3f, 0.35f, 0.4f), shade(paint, 0.4f));  // cab roof
+      pen.quad(-0.08f, 0.08f, 0.3f, 0.5f, rgb(0.2f, 0.2f, 0.2f));                        // exhaust
+      return;
+    }
+    case PropKind::Car:
+    case PropKind::Van: {
+      const Color paint =
+          own(kind == PropKind::Car ? rgb(0.2f, 0.3f, 0.65f) : rgb(0.9f, 0.9f, 0.88f));
+      pen.quad(-0.9f, 1.1f, -1.1f, 0.9f, shadow);
+      pen.quad(-1, 1, -1, 1, paint, shade(paint, 0.5f));
+      const float glass_front = kind == PropKind::Car ? 0.25f : 0.55f;
+      pen.quad(-0.8f, 0.8f, glass_front, glass_front + 0.22f, rgb(0.2f, 0.28f, 0.35f));
+      if (kind == PropKind::Car) pen.quad(-0.8f, 0.8f, -0.65f, -0.5f, rgb(0.2f, 0.28f, 0.35f));
+      pen.quad(-0.75f, 0.75f, -0.45f, glass_front - 0.05f, lift(paint, 0.15f));  // roof
+      return;
+    }
+    case PropKind::Cart:
+      paint_cart(pen, base, motion, horses);
+      return;
+    case PropKind::Horse:
+      paint_horse(pen, own(rgb(0.45f, 0.28f, 0.14f)), motion.rolled / 1.5f);
+      return;
+    case PropKind::Pond: {
+      pen.oval(0, 0, 1, 1, rgb(0.45f, 0.4f, 0.25f));
+      pen.oval(0, 0, 0.9f, 0.9f, own(rgb(0.22f, 0.47f, 0.78f)));
+      pen.oval(-0.2f, 0.3f, 0.4f, 0.12f, rgb(0.45f, 0.65f, 0.9f));
+      pen.disc(0.8f, 0.5f, 0.3f, rgb(0.3f, 0.5f, 0.2f));  // reeds
+      pen.disc(-0.75f, -0.55f, 0.25f, rgb(0.3f, 0.5f, 0.2f));
+      return;
+    }
+    case PropKind::Mud:
+    case PropKind::Ditch: {
+      const Color earth =
+          own(kind == PropKind::Mud ? rgb(0.32f, 0.24f, 0.14f) : rgb(0.26f, 0.2f, 0.12f));
+      if (kind == PropKind::Ditch) {
+        pen.quad(-1, 1, -1, 1, rgb(0.4f, 0.3f, 0.18f));
+        pen.quad(-0.75f, 0.75f, -0.95f, 0.95f, alpha(earth, 1), shade(earth, 0.6f));
+        pen.quad(-0.2f, 0.2f, -0.9f, 0.9f, rgb(0.25f, 0.35f, 0.45f));  // a trickle of water
+      } else {
+        pen.oval(0, 0, 1, 0.9f, alpha(earth, 1));
+        pen.oval(-0.35f, 0.2f, 0.4f, 0.3f, shade(earth, 0.8f));
+        pen.oval(0.4f, -0.3f, 0.3f, 0.25f, shade(earth, 0.8f));
+      }
+      return;
+    }
+    case PropKind::Flowers: {
+      const Color petals[] = {rgb(0.95f, 0.3f, 0.3f), rgb(0.95f, 0.9f, 0.3f),
+                              rgb(0.95f, 0.95f, 0.95f), rgb(0.7f, 0.4f, 0.9f)};
+      for (int i = 0; i < 9; ++i) {
+        const float u = fract(static_cast<float>(i) * 0.618f) * 1.6f - 0.8f;
+        const float w = fract(static_cast<float>(i) * 0.41f + 0.2f) * 1.6f - 0.8f;
+        pen.disc(u, w, 0.2f, petals[i % 4]);
+      }
+      return;
+    }
+    case PropKind::Well: {
+      const float r = std::max(pen.width(), pen.length()) / 2;
+      pen.disc(0, 0, r, own(rgb(0.6f, 0.58f, 0.55f)), rgb(0.35f, 0.33f, 0.3f));
+      pen.disc(0, 0, r * 0.65f, rgb(0.15f, 0.25f, 0.4f));
+      pen.quad(-1.1f, 1.1f, -0.06f, 0.06f, rgb(0.45f, 0.3f, 0.15f));
+      return;
+    }
+    case PropKind::Hidden:
+      return;
+  }
+}
+
+void paint_gate(DrawList& out, const WorldView& v, const engine::GameObject& o, const Footprint& f,
+                Color zone) {
+  if (!v.may_see(f.centre, f.reach() + 2)) return;
+  Pen pen(out, v, o, f);
+  const Color solid{zone.r, zone.g, zone.b, 1};
+  pen.quad(-1, 1, -1, 1, zone, solid);
+  // A chequered line across, like a finish line, between two flag posts.
+  const int squares = 8;
+  for (int k = 0; k < squares; ++k) {
+    const float u0 = -1 + 2 * static_cast<float>(k) / squares, u1 = u0 + 2.0f / squares;
+    pen.quad(u0, u1, -0.1f, 0.0f, k % 2 ? rgb(0.1f, 0.1f, 0.1f) : rgb(0.97f, 0.97f, 0.97f));
+    pen.quad(u0, u1, 0.0f, 0.1f, k % 2 ? rgb(0.97f, 0.97f, 0.97f) : rgb(0.1f, 0.1f, 0.1f));
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    pen.poly({{side, 0.05f}, {side + 0.45f * side, 0.3f}, {side, 0.55f}}, rgb(0.9f, 0.15f, 0.12f),
+             rgb(0.4f, 0.05f, 0.05f));
+    pen.disc(side, 0, 0.25f, rgb(0.95f, 0.95f, 0.95f), rgb(0.2f, 0.2f, 0.2f));
+  }
+}
+
+void paint_goal_picture(DrawList& out, const engine::GameObject& o, Rect r, int gates, int rivals) {
+  auto box = [&](float x0, float y0, float x1, float y1, Color fill, Color edge = kNone) {
+    DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    q.points = {Point{r.x + x0 * r.w, r.y + y0 * r.h}, Point{r.x + x1 * r.w, r.y + y0 * r.h},
+                Point{r.x + x1 * r.w, r.y + y1 * r.h}, Point{r.x + x0 * r.w, r.y + y1 * r.h}};
+    q.count = 4;
+    q.fill = fill;
+    q.outline = edge;
+  };
+  auto dot = [&](float x, float y, float radius, Color fill, Color edge = kNone) {
+    DrawCommand& d = out.add(DrawKind::Circle, Layer::Overlay, &o);
+    d.centre = {r.x + x * r.w, r.y + y * r.h};
+    d.radius = radius * r.h;
+    d.fill = fill;
+    d.outline = edge;
+  };
+  box(0, 0, 1, 1, rgb(0.5f, 0.68f, 0.32f), rgb(0.25f, 0.35f, 0.15f));
+  box(0.04f, 0.42f, 0.97f, 0.66f, rgb(0.76f, 0.62f, 0.42f));  // the road
+  auto cart = [&](float x, float y, Color body) {
+    box(x - 0.07f, y - 0.07f, x + 0.05f, y + 0.07f, body, shade(body, 0.5f));
+    dot(x + 0.1f, y - 0.035f, 0.035f, rgb(0.45f, 0.28f, 0.14f));
+    dot(x + 0.1f, y + 0.035f, 0.035f, rgb(0.45f, 0.28f, 0.14f));
+  };
+  cart(0.12f, 0.54f, rgb(0.6f, 0.4f, 0.2f));
+  const Color rival_colors[] = {rgb(0.2f, 0.3f, 0.8f), rgb(0.8f, 0.3f, 0.2f)};
+  for (int i = 0; i < std::min(rivals, 2); ++i)
+    cart(0.12f + 0.06f * static_cast<float>(i + 1), i == 0 ? 0.3f : 0.78f, rival_colors[i]);
+  // The gates along the road; a race has one, its finish.
+  const int n = std::clamp(gates, 0, 10);
+  for (int g = 0; g < n; ++g) {
+    const float x =
+        n == 1 ? 0.88f : 0.36f + 0.55f * static_cast<float>(g) / static_cast<float>(n - 1);
+    for (int k = 0; k < 4; ++k) {
+      const float y0 = 0.42f + 0.06f * static_cast<float>(k);
+      box(x - 0.012f, y0, x + 0.012f, y0 + 0.06f,
+          k % 2 ? rgb(0.1f, 0.1f, 0.1f) : rgb(0.97f, 0.97f, 0.97f));
+    }
+    DrawCommand& flag = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    flag.points = {Point{r.x + x * r.w, r.y + 0.2f * r.h},
+                   Point{r.x + (x + 0.05f) * r.w, r.y + 0.27f * r.h},
+                   Point{r.x + x * r.w, r.y + 0.34f * r.h}};
+    flag.count = 3;
+    flag.fill = rgb(0.9f, 0.15f, 0.12f);
+    box(x - 0.004f, 0.2f, x + 0.004f, 0.42f, rgb(0.3f, 0.2f, 0.1f));
+  }
+  // The clock in the corner.
+  dot(0.9f, 0.83f, 0.11f, rgb(0.97f, 0.97f, 0.95f), rgb(0.2f, 0.2f, 0.2f));
+  box(0.897f, 0.75f, 0.903f, 0.83f, rgb(0.2f, 0.2f, 0.2f));
+  box(0.9f, 0.823f, 0.94f, 0.837f, rgb(0.2f, 0.2f, 0.2f));
+}
+
+bool paint_icon(DrawList& out, const engine::GameObject& o, std::string_view sprite, Rect r) {
+  const float s = std::min(r.w, r.h) * 0.6f;
+  const Point c = r.centre();
+  const Color ink = rgb(0.15f, 0.17f, 0.2f);
+  auto rect = [&](float x0, float y0, float x1, float y1, Color fill) {
+    DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    q.points = {Point{c.x + x0 * s, c.y + y0 * s}, Point{c.x + x1 * s, c.y + y0 * s},
+                Point{c.x + x1 * s, c.y + y1 * s}, Point{c.x + x0 * s, c.y + y1 * s}};
+    q.count = 4;
+    q.fill = fill;
+  };
+  auto tri = [&](Point a, Point b, Point d, Color fill) {
+    DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    q.points = {Point{c.x + a.x * s, c.y + a.y * s}, Point{c.x + b.x * s, c.y + b.y * s},
+                Point{c.x + d.x * s, c.y + d.y * s}};
+    q.count = 3;
+    q.fill = fill;
+  };
+  if (sprite == "pause") {
+    rect(-0.35f, -0.45f, -0.1f, 0.45f, ink);
+    rect(0.1f, -0.45f, 0.35f, 0.45f, ink);
+  } else if (sprite == "camera") {
+    rect(-0.5f, -0.25f, 0.5f, 0.4f, ink);
+    rect(-0.2f, -0.38f, 0.15f, -0.25f, ink);
+    DrawCommand& lens = out.add(DrawKind::Circle, Layer::Overlay, &o);
+    lens.centre = {c.x, c.y + 0.07f * s};
+    lens.radius = 0.2f * s;
+    lens.fill = rgb(0.85f, 0.9f, 0.95f);
+  } else if (sprite == "home") {
+    tri({-0.5f, -0.05f}, {0, -0.5f}, {0.5f, -0.05f}, ink);
+    rect(-0.35f, -0.05f, 0.35f, 0.45f, ink);
+    rect(-0.1f, 0.15f, 0.1f, 0.45f, rgb(0.95f, 0.95f, 0.95f));
+  } else if (sprite == "video") {
+    rect(-0.5f, -0.3f, 0.5f, 0.3f, ink);
+    tri({-0.12f, -0.18f}, {0.2f, 0}, {-0.12f, 0.18f}, rgb(0.95f, 0.95f, 0.95f));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace player::art

@@ -1,0 +1,253 @@
+#include "app/player/hud_rules.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/player/art/world_art.hpp"
+#include "platform/button.hpp"
+#include "platform/engine.hpp"
+#include "platform/game_object.hpp"
+#include "platform/map.hpp"
+#include "platform/render.hpp"
+#include "platform/target_markers.hpp"
+
+namespace player {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool within(const GameObject* o, const GameObject* root) {
+  for (; o; o = o->parent()) {
+    if (o == root) return true;
+  }
+  return false;
+}
+
+Rect grow(Rect r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
+
+Rect unite(Rect a, Rect b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect extent(const DrawCommand& c) {
+  if (c.kind == DrawKind::Text) {
+    // About as wide as its characters at 0.6 of its height each.
+    const float w = 0.6f * c.text_height * static_cast<float>(c.text.size());
+    return {c.centre.x - w / 2, c.centre.y - c.text_height / 2, w, c.text_height};
+  }
+  return c.bounds();
+}
+
+}  // namespace
+
+Rect minimap_rect(int width, int height) {
+  const float side = std::clamp(static_cast<float>(height) * 0.25f, 96.0f, 260.0f);
+  (void)width;
+  return {14, static_cast<float>(height) * 0.1f, side, side};
+}
+
+void HudRules::sprite_drawn(const DrawList& list, std::size_t index, const GameObject& o, Rect r) {
+  if (!panels_ ||
+      std::find(panels_->panels.begin(), panels_->panels.end(), &o) == panels_->panels.end())
+    return;
+  const auto w = static_cast<float>(list.width()), h = static_cast<float>(list.height());
+  const float area = r.w * r.h;
+  if (area < kPanelShare * w * h) return;
+  const float ox = std::max(0.0f, std::min(r.x + r.w, w) - std::max(r.x, 0.0f));
+  const float oy = std::max(0.0f, std::min(r.y + r.h, h) - std::max(r.y, 0.0f));
+  if (ox * oy < 0.8f * area) return;  // a dialog waiting off-screen, or sliding in
+  panel_ = &o;
+  panel_command_ = index;
+}
+
+void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>& buttons,
+                                  bool minimap) {
+  hud_.clear();
+  for (const ButtonRegion& b : buttons) hud_.push_back(grow(b.rect, 6));
+  for (const DrawCommand& c : out.commands()) {
+    if (c.layer != Layer::Overlay || c.kind == DrawKind::Text) continue;
+    const Rect r = c.bounds();
+    if (r.w * r.h < 0.1f * static_cast<float>(out.width() * out.height()))
+      hud_.push_back(grow(r, 6));
+  }
+  if (minimap) hud_.push_back(grow(minimap_rect(out.width(), out.height()), 6));
+  const Point centre{static_cast<float>(out.width()) / 2, static_cast<float>(out.height()) / 2};
+  auto cmds = out.edit();
+  for (std::size_t i = 0; i < cmds.size();) {
+    if (cmds[i].layer != Layer::Markers) {
+      ++i;
+      continue;
+    }
+    // A marker: its pin or pointer, and the distance label that follows a pointer.
+    std::size_t end = i + 1;
+    while (end < cmds.size() && cmds[end].layer == Layer::Markers &&
+           cmds[end].kind == DrawKind::Text)
+      ++end;
+    Rect box = extent(cmds[i]);
+    for (std::size_t k = i + 1; k < end; ++k) box = unite(box, extent(cmds[k]));
+    const float bx = box.centre().x - centre.x, by = box.centre().y - centre.y;
+    const float len = std::sqrt(bx * bx + by * by);
+    float moved_x = 0, moved_y = 0;
+    for (int step = 0; step < 80 && len > 1; ++step) {
+      const Rect at{box.x + moved_x, box.y + moved_y, box.w, box.h};
+      if (std::none_of(hud_.begin(), hud_.end(), [&](const Rect& r) { return overlaps(at, r); }))
+        break;
+      moved_x -= bx / len * 6;  // towards the screen's centre, keeping its bearing
+      moved_y -= by / len * 6;
+    }
+    for (std::size_t k = i; k < end; ++k) {
+      DrawCommand& c = cmds[k];
+      c.centre.x += moved_x;
+      c.centre.y += moved_y;
+      for (std::size_t p = 0; p < c.count; ++p) {
+        c.points[p].x += moved_x;
+        c.points[p].y += moved_y;
+      }
+    }
+    i = end;
+  }
+}
+
+void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, DrawList& out) {
+  const Rect r = minimap_rect(out.width(), out.height());
+  constexpr float kMetres = 160;  // across
+  const float ppm = r.w / kMetres;
+  const Vec3 centre = followed.position();
+  const Point mid = r.centre();
+  auto to_map = [&](Vec3 w) {
+    return Point{mid.x + (w.x - centre.x) * ppm, mid.y - (w.z - centre.z) * ppm};
+  };
+  auto clamp_in = [&](Point p, float inset) {
+    return Point{std::clamp(p.x, r.x + inset, r.x + r.w - inset),
+                 std::clamp(p.y, r.y + inset, r.y + r.h - inset)};
+  };
+  DrawCommand& back = out.add(DrawKind::Polygon, Layer::Minimap, nullptr);
+  back.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h},
+                 Point{r.x, r.y + r.h}};
+  back.count = 4;
+  back.fill = {0.30f, 0.45f, 0.22f, 0.85f};
+  back.outline = {1, 1, 1, 0.9f};
+
+  engine::TargetMarkers* markers = nullptr;
+  engine::Scene* scenes[] = {&engine.active_scene_object(), &engine.persistent_scene()};
+  for (engine::Scene* scene : scenes) {
+    for (const auto& owned : scene->objects()) {
+      const GameObject& o = *owned;
+      if (o.destroyed() || !o.active_in_hierarchy()) continue;
+      if (!markers) markers = o.get_component<engine::TargetMarkers>();
+      const auto* road = o.get_component<engine::RoadLine>();
+      if (road && road->enabled()) {
+        const Color color = art::road_color(road->kind);
+        for (std::size_t i = 0; i + 1 < road->points.size(); ++i) {
+          // Clipped to the map's square in ground units (Liang-Barsky), then drawn 3 px wide.
+          Point a = to_map(o.transform_point(road->points[i])),
+                b = to_map(o.transform_point(road->points[i + 1]));
+          float t0 = 0, t1 = 1;
+          const float dx = b.x - a.x, dy = b.y - a.y;
+          const float p[4] = {-dx, dx, -dy, dy};
+          const float q[4] = {a.x - r.x, r.x + r.w - a.x, a.y - r.y, r.y + r.h - a.y};
+          bool inside = true;
+          for (int k = 0; k < 4 && inside; ++k) {
+            if (p[k] == 0) {
+              inside = q[k] >= 0;
+            } else {
+              const float t = q[k] / p[k];
+              if (p[k] < 0)
+                t0 = std::max(t0, t);
+              else
+                t1 = std::min(t1, t);
+              inside = t0 <= t1;
+            }
+          }
+          if (!inside) continue;
+          const Point s{a.x + dx * t0, a.y + dy * t0}, e{a.x + dx * t1, a.y + dy * t1};
+          const float len = std::sqrt((e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y));
+          if (len < 0.5f) continue;
+          const float half = std::max(1.5f, road->width * ppm / 2);
+          const float nx = -(e.y - s.y) / len * half, ny = (e.x - s.x) / len * half;
+          DrawCommand& c = out.add(DrawKind::Polygon, Layer::Minimap, &o);
+          c.points = {Point{s.x + nx, s.y + ny}, Point{e.x + nx, e.y + ny},
+                      Point{e.x - nx, e.y - ny}, Point{s.x - nx, s.y - ny}};
+          c.count = 4;
+          c.fill = color;
+        }
+      }
+      // Other carts (rivals), as dots in their colour.
+      const auto* prop = o.get_component<engine::Prop>();
+      if (prop && prop->enabled() && prop->kind == engine::PropKind::Cart && prop->horses > 0 &&
+          prop->on && prop->on->active_in_hierarchy() && !within(prop->on, &followed)) {
+        Color color = prop->color;
+        if (auto* rr = prop->on->get_component<engine::Renderer>();
+            rr && !rr->materials.empty() && color.a <= 0) {
+          color = rr->materials.front().color;
+        }
+        DrawCommand& c = out.add(DrawKind::Circle, Layer::Minimap, prop->on);
+        c.centre = clamp_in(to_map(prop->on->position()), 4);
+        c.radius = 4;
+        c.fill = {color.r, color.g, color.b, 1};
+        c.outline = {0, 0, 0, 1};
+      }
+    }
+  }
+  // The next targets: every marker the game shows.
+  if (markers) {
+    for (std::size_t i = 0; i < markers->targets.size(); ++i) {
+      const GameObject* t = markers->targets[i];
+      if (!t || t->destroyed() || !t->active_in_hierarchy()) continue;
+      if (i < markers->hidden.size() && markers->hidden[i]) continue;
+      Color color = kMarkerColor;
+      if (auto* rr = t->get_component<engine::Renderer>(); rr && !rr->materials.empty())
+        color = rr->materials.front().color;
+      DrawCommand& c = out.add(DrawKind::Circle, Layer::Minimap, t);
+      c.centre = clamp_in(to_map(t->position()), 6);
+      c.radius = 6;
+      c.fill = {color.r, color.g, color.b, 1};
+      c.outline = {0, 0, 0, 1};
+    }
+  }
+  // The cart itself: a white arrowhead along its heading, at the centre.
+  const Vec3 f = followed.forward();
+  const float fl = std::sqrt(f.x * f.x + f.z * f.z);
+  const float ux = fl > 1e-3f ? f.x / fl : 0, uy = fl > 1e-3f ? -f.z / fl : -1;
+  DrawCommand& me = out.add(DrawKind::Polygon, Layer::Minimap, &followed);
+  me.points = {Point{mid.x + ux * 9, mid.y + uy * 9},
+               Point{mid.x - ux * 6 - uy * 6, mid.y - uy * 6 + ux * 6},
+               Point{mid.x - ux * 6 + uy * 6, mid.y - uy * 6 - ux * 6}};
+  me.count = 3;
+  me.fill = {1, 1, 1, 1};
+  me.outline = {0, 0, 0, 1};
+}
+
+void HudRules::drop_all_but_panel(DrawList& out, std::vector<ButtonRegion>& buttons) {
+  const GameObject* panel = panel_;
+  (void)panel_command_;
+  out.keep_if([&](const DrawCommand& c) {
+    if (c.layer == Layer::World) return true;
+    return c.layer == Layer::Overlay && within(c.object, panel);
+  });
+  std::erase_if(buttons,
+                [&](const ButtonRegion& b) { return !within(&b.button->game_object(), panel); });
+}
+
+void HudRules::finish(engine::Engine& engine, const WorldView* view, const GameObject* followed,
+                      DrawList& out, std::vector<ButtonRegion>& buttons) {
+  (void)view;
+  if (panel_) {
+    drop_all_but_panel(out, buttons);
+    return;
+  }
+  minimap_ = followed != nullptr;
+  if (followed) add_minimap(engine, *followed, out);
+  keep_markers_clear(out, buttons, followed != nullptr);
+}
+
+}  // namespace player
