@@ -87,7 +87,9 @@ TEST_P(PlayerNames, RoundTripThroughTheStoreAndReachTheResultBoardTheWindowAndTh
   // drawn for the board is the name as stored.
   const player::DrawList& list = session->draw(kW, kH);
   for (const player::DrawCommand& c : list.commands()) {
-    if (c.object == board && c.kind == player::DrawKind::Text) EXPECT_EQ(c.text, n.text) << n.what;
+    if (c.object == board && c.kind == player::DrawKind::Text) {
+      EXPECT_EQ(c.text, n.text) << n.what;
+    }
   }
   player::Canvas canvas(kW, kH);
   ASSERT_TRUE(canvas.ok()) << canvas.error();
