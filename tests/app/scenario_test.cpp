@@ -69,12 +69,26 @@ class TestPickup : public engine::Component {
   }
 };
 
+// Writes an error line on its third tap.
+class TestFragile : public engine::Component {
+ public:
+  int taps = 0;
+  void Tap() {
+    if (++taps == 3) engine().log().error("TestFragile: broken");
+  }
+  engine::OperationTable operations() const override {
+    static constexpr engine::Operation ops[] = {ENGINE_OP(TestFragile, Tap)};
+    return ops;
+  }
+};
+
 void register_bench_components() {
   static bool done = [] {
     engine::ComponentRegistry& r = app::game_registry();
     r.add<TestCounter>("TestCounter");
     r.add<TestTriggerLog>("TestTriggerLog");
     r.add<TestPickup>("TestPickup");
+    r.add<TestFragile>("TestFragile");
     return true;
   }();
   (void)done;
@@ -722,6 +736,50 @@ TEST(ScenarioLog, TheLogKeepsATailAndSaysWhenTheMarkIsFurtherBack) {
                         "set a mark nearer");
   }
   EXPECT_TRUE(said) << far.out;
+}
+
+// The monkey stops at the first fault, names the seed and the event, and lists the events
+// carried out: the same seed and count replay it exactly, a count one shorter holds, and the
+// listed lines fail as a plain scenario the same way.
+TEST(ScenarioMonkey, AFaultStopsTheRunAndItsShortestPrefixReplaysIt) {
+  Played first = play("monkey 5 400\n");
+  ASSERT_EQ(first.status(), kFailed) << first.out;
+  const std::vector<std::string> lines = lines_of(first.out);
+  std::size_t at = 0;
+  long long event = 0;
+  for (; at < lines.size(); ++at) {
+    const std::string head = "t.scn:1: monkey 5 400: monkey 5: event ";
+    if (lines[at].starts_with(head)) {
+      event = std::stoll(lines[at].substr(head.size()));
+      EXPECT_TRUE(lines[at].ends_with(": an error line: [" + lines[at].substr(lines[at].find('[') + 1,
+                                      lines[at].find(']') - lines[at].find('[') - 1) +
+                                      "] TestFragile: broken")) << lines[at];
+      break;
+    }
+  }
+  ASSERT_GT(event, 0) << first.out;
+  ASSERT_LT(at + 1, lines.size());
+  EXPECT_EQ(lines[at + 1], "the shortest prefix that fails: monkey 5 " + std::to_string(event) + ", that is:");
+  std::string replay;
+  for (std::size_t k = at + 2; k < lines.size() && lines[k].starts_with("  "); ++k) {
+    replay += lines[k].substr(2) + "\n";
+  }
+
+  Played again = play("monkey 5 " + std::to_string(event) + "\n");
+  EXPECT_EQ(again.status(), kFailed);
+  auto rename = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) {
+      text.replace(p, from.size(), to);
+    }
+    return text;
+  };
+  EXPECT_EQ(again.out, rename(first.out, "monkey 5 400:", "monkey 5 " + std::to_string(event) + ":"));
+  Played shorter = play("monkey 5 " + std::to_string(event - 1) + "\n");
+  EXPECT_EQ(shorter.status(), kPassed) << shorter.out;
+
+  Played plain = play(replay + "assert log errors == 0\n");
+  EXPECT_EQ(plain.status(), kFailed);
+  EXPECT_TRUE(plain.out.find("TestFragile: broken") != std::string::npos) << plain.out;
 }
 
 TEST(ScenarioExecutable, PlaysTheDemoWithoutAScenario) {
