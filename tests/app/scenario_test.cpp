@@ -782,6 +782,24 @@ TEST(ScenarioMonkey, AFaultStopsTheRunAndItsShortestPrefixReplaysIt) {
   EXPECT_TRUE(plain.out.find("TestFragile: broken") != std::string::npos) << plain.out;
 }
 
+// A scene the game loads at the end of a frame has not run a frame (its components have not
+// started): like after a load command, no finger reaches its buttons until the next frame.
+TEST(ScenarioButtons, ASceneLoadedAtTheEndOfAFrameIsNotOnScreenUntilTheNext) {
+  app::ScenarioOptions o;
+  o.scenes_dir = kSource + "/scenes";
+  o.quiet = true;
+  const std::string to_levels =
+      "load 0\nframe\npress \"ConsentAccept\"\npress \"PolicyAccept\"\nwait 1.3\n"
+      "press \"BtnPlay\"\nframe\nassert scene == \"LevelsSelection\"\n";
+  Played early = play(to_levels + "press \"NameBg\"\n", o);
+  EXPECT_EQ(early.status(), kFailed);
+  EXPECT_TRUE(has_line(early.out, "t.scn:9: press \"NameBg\": \"NameBg\" is not on screen yet: no frame "
+                                  "has been drawn since the load (a frame first, or press direct)"))
+      << early.out;
+  Played later = play(to_levels + "frame\npress \"NameBg\"\nassert log errors == 0\n", o);
+  EXPECT_EQ(later.status(), kPassed) << later.out;
+}
+
 TEST(ScenarioExecutable, PlaysTheDemoWithoutAScenario) {
   Exec e = run_runner("--scenes " + kSource + "/scenes --prefs-memory");
   EXPECT_EQ(e.status, 0) << e.out;
