@@ -289,12 +289,14 @@ void SoundsManager::SettingsPanelOk() {
   exemptFromPause(ButtonSound, false);
   play(ButtonSound);
   must(Settings, "Settings").set_active(false);
-  // Only the main menu opens the panel, so its menu is there to restore.
-  MainMenu& menu = must(MainMenu::instance, "MainMenu.instance");
-  entry(menu.quit_Panel, 2, "quit_Panel entry 2").set_active(true);
-  entry(menu.quit_Panel, 3, "quit_Panel entry 3").set_active(true);
+  // Only the main menu opens the panel, but the panel lives on across a scene load (opened
+  // while a tapped vehicle's load was under way): there its OK just closes it.
   engine().services().listener.set_paused(false);
-  for (std::size_t i = 0; i < menu.menuPanel.size(); ++i) {
-    entry(menu.menuPanel, i, "menuPanel entry").set_active(true);
+  MainMenu* menu = MainMenu::instance;
+  if (!menu) return;
+  entry(menu->quit_Panel, 2, "quit_Panel entry 2").set_active(true);
+  entry(menu->quit_Panel, 3, "quit_Panel entry 3").set_active(true);
+  for (std::size_t i = 0; i < menu->menuPanel.size(); ++i) {
+    entry(menu->menuPanel, i, "menuPanel entry").set_active(true);
   }
 }

@@ -27,12 +27,14 @@ engine::OperationTable textfield::operations() const {
   return ops;
 }
 
-void textfield::start() { but = &find("ok"); }
+// A tap on "ok" can land before the first frame of the scene has started this component:
+// the name panel is then already hidden and "ok" with it, which is no fault.
+void textfield::start() { but = try_find("ok"); }
 
 void textfield::update() {
   const std::string& typed = engine::must(name, "name").text;
   engine().log().info(typed);
-  engine::must(but, "but").set_active(!typed.empty());
+  if (but) but->set_active(!typed.empty());
 }
 
 void textfield::ButtonClick() {

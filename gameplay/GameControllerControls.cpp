@@ -163,7 +163,10 @@ void GameController::DisableDialog() {
   // The race starts at its countdown's 0, whatever the player presses before.
   if (gm.i_CurrentLevel == 3 && TimeHandler::time != 0) return;
   started_ = true;
-  engine().time().time_scale = 1;
+  // Paused while the mission panel slid away: the pause keeps the game frozen (its own slide
+  // freezes it if still under way), and resume lets it run.
+  const bool paused = PauseDialog && PauseDialog->active_in_hierarchy();
+  if (!paused) engine().time().time_scale = 1;
   if (drivesCart1(gm.i_CurrentLevel)) handOverToCart1();
   show(speed, "speed");
   show(left, "left");

@@ -157,6 +157,23 @@ class Component {
   bool started_ = false;
   bool enable_called_ = false;  // on_enable delivered and not yet matched by on_disable
   bool destroyed_ = false;
+  // Whether the class has its own update / fixed_update: the engine calls only those, so a
+  // frame does not walk the many components that have none. True unless known otherwise.
+  bool has_update_ = true;
+  bool has_fixed_update_ = true;
+
+ public:
+  /// Notes which per-frame hooks class T overrides (made through add_component or the registry).
+  template <class T>
+  static void note_hooks(Component& c) {
+    // A hook redeclared out of reach (private) counts as overridden.
+    if constexpr (requires { &T::update; }) {
+      c.has_update_ = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    }
+    if constexpr (requires { &T::fixed_update; }) {
+      c.has_fixed_update_ = !std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>;
+    }
+  }
 };
 
 }  // namespace engine

@@ -318,6 +318,8 @@ void Engine::flush_destroyed() {
     return;
   }
   std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(updaters_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(fixed_updaters_, [](Component* c) { return c->destroyed_; });
   std::erase_if(built_, [](Component* c) { return c->destroyed_; });
   std::erase_if(routines_, [](const RoutineSlot& s) { return !s.handle; });
   components_dirty_ = false;
@@ -367,6 +369,8 @@ void Engine::register_component(Component& c) {
     c.class_name_ = n;
   }
   components_.push_back(&c);
+  if (c.has_update_) updaters_.push_back(&c);
+  if (c.has_fixed_update_) fixed_updaters_.push_back(&c);
   if (building_ > 0) {
     built_.push_back(&c);
   } else {
@@ -576,6 +580,10 @@ void Engine::run_routines() {
 // ---- frame ---------------------------------------------------------------------------------
 
 void Engine::run_starts() {
+  // Whether a component may start changes only with the hierarchy (shown, hidden, added,
+  // enabled, destroyed, awoken on the way): with no change since a whole pass, none can.
+  if (starts_version_ == hierarchy_version_) return;
+  const std::uint64_t version = hierarchy_version_;
   std::size_t n = components_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
@@ -586,6 +594,8 @@ void Engine::run_starts() {
     c->started_ = true;
     guard(c, "start", [&] { c->start(); });
   }
+  // Components added by a start() come after n: the version has moved, so the next pass runs.
+  starts_version_ = version;
 }
 
 void Engine::run_fixed_step() {
@@ -597,9 +607,9 @@ void Engine::run_fixed_step() {
     fixed_accumulator_ -= fixed;
     ++steps;
     time_.delta_time = time_.fixed_delta_time;
-    std::size_t n = components_.size();
+    std::size_t n = fixed_updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
+      Component* c = fixed_updaters_[i];
       if (!c->started_ || c->destroyed_ || !c->enabled_ || !c->object_->active_in_hierarchy_) {
         continue;
       }
@@ -612,9 +622,9 @@ void Engine::run_fixed_step() {
 }
 
 void Engine::run_updates() {
-  std::size_t n = components_.size();
+  std::size_t n = updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = updaters_[i];
     if (!c->started_ || c->destroyed_ || !c->enabled_ || !c->object_->active_in_hierarchy_) {
       continue;
     }

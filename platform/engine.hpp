@@ -286,6 +286,9 @@ class Engine {
   std::vector<std::uint32_t> free_name_entries_;
   std::size_t name_count_ = 0;
   std::vector<Component*> components_;  // creation order; destroyed ones removed at frame end
+  std::vector<Component*> updaters_;        // those with an update, in the same order
+  std::vector<Component*> fixed_updaters_;  // those with a fixed_update
+  std::uint64_t starts_version_ = 0;  // hierarchy_version_ when run_starts last found nothing new
   std::vector<GameObject*> doomed_;
   std::vector<Component*> doomed_components_;
   std::vector<Delayed> delayed_;

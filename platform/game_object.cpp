@@ -74,6 +74,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
     Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3::one();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     local_scale_ = {div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)};
+    moved();
   }
   refresh_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
 }
@@ -112,6 +113,7 @@ Vec3 GameObject::position() const {
 
 void GameObject::set_position(Vec3 world) {
   local_position_ = parent_ ? parent_->inverse_transform_point(world) : world;
+  moved();
 }
 
 Quat GameObject::rotation() const {
@@ -120,6 +122,7 @@ Quat GameObject::rotation() const {
 
 void GameObject::set_rotation(Quat world) {
   local_rotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+  moved();
 }
 
 Vec3 GameObject::lossy_scale() const {
@@ -147,6 +150,7 @@ void GameObject::rotate(Vec3 degrees, Space space) {
   Quat r = Quat::euler(degrees);
   if (space == Space::Self) {
     local_rotation_ = (local_rotation_ * r).normalized();
+    moved();
   } else {
     Quat world = rotation();
     set_rotation(r * world);

@@ -49,13 +49,34 @@ class GameObject {
 
   // Transform. Positions in metres (world units), rotations in degrees or quaternions.
   Vec3 local_position() const { return local_position_; }
-  void set_local_position(Vec3 p) { local_position_ = p; }
+  void set_local_position(Vec3 p) {
+    local_position_ = p;
+    moved();
+  }
   Quat local_rotation() const { return local_rotation_; }
-  void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
+  void set_local_rotation(Quat q) {
+    local_rotation_ = q.normalized();
+    moved();
+  }
   Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
-  void set_local_euler_angles(Vec3 degrees) { local_rotation_ = Quat::euler(degrees); }
+  void set_local_euler_angles(Vec3 degrees) {
+    local_rotation_ = Quat::euler(degrees);
+    moved();
+  }
   Vec3 local_scale() const { return local_scale_; }
-  void set_local_scale(Vec3 s) { local_scale_ = s; }
+  void set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    moved();
+  }
+  /// The latest change of a local transform here or up the parents (a stamp of the process's
+  /// transform clock): what is worked out from the world transform keeps while it is not newer.
+  std::uint64_t last_moved() const {
+    std::uint64_t t = moved_at_;
+    for (const GameObject* p = parent_; p; p = p->parent_) t = t > p->moved_at_ ? t : p->moved_at_;
+    return t;
+  }
+  /// The transform clock now.
+  static std::uint64_t transform_clock() { return transform_clock_; }
 
   Vec3 position() const;
   void set_position(Vec3 world);
@@ -106,6 +127,7 @@ class GameObject {
   template <class T>
   T& add_component() {
     auto owned = std::make_unique<T>();
+    Component::note_hooks<T>(*owned);
     T& ref = *owned;
     attach(std::move(owned));
     return ref;
@@ -146,7 +168,10 @@ class GameObject {
   Vec3 local_position_{};
   Quat local_rotation_{};
   Vec3 local_scale_ = Vec3::one();
+  std::uint64_t moved_at_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
+  static inline std::uint64_t transform_clock_ = 0;
+  void moved() { moved_at_ = ++transform_clock_; }
 };
 
 std::string demangled_class_name(const std::type_info& type);

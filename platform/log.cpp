@@ -22,6 +22,7 @@ void Log::write(LogLevel level, std::string_view text) {
     spare_.pop_back();
   }
   line.assign(text);
+  if (level == LogLevel::Error) ++errors_;
   lines_.push_back(LogLine{frame_, level, std::move(line)});
   if (sink_) sink_(lines_.back());
 }

@@ -41,6 +41,10 @@ class Log {
   const std::vector<LogLine>& lines() const { return lines_; }
   /// Index to pass to lines_since(); marks "now".
   std::size_t mark() const { return dropped_ + lines_.size(); }
+  /// The mark of the oldest line still kept (a capped log drops older ones).
+  std::size_t first_kept() const { return dropped_; }
+  /// Error lines written so far, dropped ones included.
+  std::size_t errors_written() const { return errors_; }
   std::vector<LogLine> lines_since(std::size_t mark) const;
   /// True when a line written at or after `mark` contains `text`.
   bool contains_since(std::size_t mark, std::string_view text) const;
@@ -64,6 +68,7 @@ class Log {
   std::int64_t frame_ = 0;
   std::size_t capacity_ = 0;
   std::size_t dropped_ = 0;
+  std::size_t errors_ = 0;
 };
 
 }  // namespace engine

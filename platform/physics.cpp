@@ -164,7 +164,36 @@ void Physics::refresh_bounds() {
     Proxy& p = proxies_[i];
     p.valid = false;
     if (p.id == 0 || p.shape.kind == ShapeKind::None) continue;
-    p.shape = shape_of(p);
+    float params[6] = {};
+    const GameObject& owner = p.collider ? p.collider->game_object() : p.collider_2d->game_object();
+    switch (p.shape.kind) {
+      case ShapeKind::Box: {
+        const auto& box = static_cast<const BoxCollider&>(*p.collider);
+        params[0] = box.center.x, params[1] = box.center.y, params[2] = box.center.z;
+        params[3] = box.size.x, params[4] = box.size.y, params[5] = box.size.z;
+        break;
+      }
+      case ShapeKind::Sphere: {
+        const auto& sphere = static_cast<const SphereCollider&>(*p.collider);
+        params[0] = sphere.center.x, params[1] = sphere.center.y, params[2] = sphere.center.z;
+        params[3] = sphere.radius;
+        break;
+      }
+      default: {
+        const auto& box = static_cast<const BoxCollider2D&>(*p.collider_2d);
+        params[0] = box.offset.x, params[1] = box.offset.y, params[3] = box.size.x, params[4] = box.size.y;
+        break;
+      }
+    }
+    const bool same = p.shape_version == version &&
+                      owner.last_moved() <= p.shape_clock &&
+                      std::equal(std::begin(params), std::end(params), std::begin(p.shape_params));
+    if (!same) {
+      p.shape = shape_of(p);
+      p.shape_clock = GameObject::transform_clock();  // a later move stamps higher
+      p.shape_version = version;
+      std::copy(std::begin(params), std::end(params), std::begin(p.shape_params));
+    }
     if (p.body_version != version) {
       p.body = p.collider ? p.collider->attached_rigidbody() : p.collider_2d->attached_rigidbody();
       p.body_version = version;

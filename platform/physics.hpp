@@ -148,6 +148,11 @@ class Physics {
     bool valid = false;  // finite bounds
     bool warned = false;
     WorldShape shape;
+    // What `shape` was worked out from: the transform clock, the hierarchy and the
+    // collider's own centre and size; a static collider keeps its shape from step to step.
+    std::uint64_t shape_clock = 0;
+    std::uint64_t shape_version = 0;  // 0: not worked out yet (versions start at 1)
+    float shape_params[6] = {};
   };
   struct Bounds {
     float min[3];

@@ -521,7 +521,9 @@ class ComponentRegistry {
  private:
   template <class T>
   static std::unique_ptr<Component> make() {
-    return std::make_unique<T>();
+    auto c = std::make_unique<T>();
+    Component::note_hooks<T>(*c);
+    return c;
   }
   template <class T>
   ComponentClass& add_class_of(std::string_view class_name) {

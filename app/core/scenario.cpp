@@ -39,6 +39,7 @@ const std::vector<Command>& all_commands() {
       ads_commands(),
       touch_commands(),
       frontend_commands(),
+      monkey_commands(),
       effects_commands(),
       kReporting,
   });
@@ -86,6 +87,20 @@ void dispatch(Run& run, const Line& line, bool checking) {
   c->run(s);
   if (checking && c->runs_frames) run.game_started = true;
 }
+
+}  // namespace
+
+void run_line(Run& run, std::string_view text) {
+  Line line;
+  std::string error;
+  if (!tokenize(text, line, error)) throw Malformed(error);
+  line.source = std::string(text);
+  if (line.tokens.empty()) return;
+  dispatch(run, line, true);
+  dispatch(run, line, false);
+}
+
+namespace {
 
 std::vector<Line> split_lines(std::string_view text, Run& run, bool& malformed) {
   std::vector<Line> lines;
@@ -179,11 +194,14 @@ ScenarioResult run_scenario(std::string_view text, std::string_view file,
   }
   engine::Engine& eng = *run.engine;
   register_game_state(run.state);
+  eng.log().set_capacity(kLogTail);
+  eng.add_scene_unload_listener([&run](const engine::SceneInfo&) { run.loaded = true; });
   if (!options.quiet) {
     for (const engine::LogLine& l : eng.log().lines()) write_log_line(out, l);
     eng.log().set_sink([&out](const engine::LogLine& l) { write_log_line(out, l); });
   }
   run.mark = 0;
+  run.errors_at_mark = 0;
 
   for (const Line& line : lines) {
     ++result.commands;

@@ -174,7 +174,7 @@ void check_log(Step& s, bool wanted) {
   std::string text = s.name("a text to look for");
   s.end();
   if (s.checking()) return;
-  auto lines = s.engine().log().lines_since(s.run().mark);
+  auto lines = lines_since_mark(s);
   auto it = std::find_if(lines.begin(), lines.end(),
                          [&](const engine::LogLine& l) { return l.text.find(text) != std::string::npos; });
   bool found = it != lines.end();

@@ -199,7 +199,7 @@ void cmd_pref_clear(Step& s) {
 void cmd_mark(Step& s) {
   s.end();
   if (s.checking()) return;
-  s.run().mark = s.engine().log().mark();
+  set_mark(s.run());
 }
 
 // ---- settings controls and device ----

@@ -9,7 +9,7 @@ namespace app::scenario {
 namespace {
 
 std::vector<engine::LogLine> since_mark(Step& s) {
-  return s.engine().log().lines_since(s.run().mark);
+  return lines_since_mark(s);
 }
 
 // OP N after the text; both are checked in the syntax pass.
@@ -58,13 +58,16 @@ void check_log_count(Step& s) {
 void check_log_errors(Step& s) {
   Count c = read_count(s);
   if (s.checking()) return;
-  auto lines = since_mark(s);
-  long long got = 0;
+  // Counted over the whole run, so a long run whose early lines are gone still counts them.
+  long long got = errors_since_mark(s);
+  const engine::Log& log = s.engine().log();
+  auto lines = log.lines_since(std::max(s.run().mark, log.first_kept()));
   const engine::LogLine* first = nullptr;
   for (const engine::LogLine& l : lines) {
-    if (l.level != engine::LogLevel::Error) continue;
-    if (!first) first = &l;
-    ++got;
+    if (l.level == engine::LogLevel::Error) {
+      first = &l;
+      break;
+    }
   }
   s.expect(holds(c, got), std::to_string(got) + (first ? ", the first [" +
                                                             std::to_string(first->frame) + "] " +

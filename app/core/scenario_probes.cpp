@@ -162,7 +162,7 @@ Value read_log(Step& s) {
   Value v;
   v.kind = Value::Kind::Lines;
   v.label = "log";
-  for (const engine::LogLine& l : s.engine().log().lines_since(s.run().mark)) {
+  for (const engine::LogLine& l : lines_since_mark(s)) {
     v.lines.push_back("[" + std::to_string(l.frame) + "] " + l.text);
   }
   v.shown = std::to_string(v.lines.size()) + (v.lines.size() == 1 ? " line" : " lines") +

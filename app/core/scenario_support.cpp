@@ -343,8 +343,30 @@ GameObject* find_by_id(engine::Engine& e, std::uint64_t id) {
 // ---- frames --------------------------------------------------------------------------------
 
 void advance_frame(Run& run) {
+  run.loaded = false;
   run.engine->step(run.frame_time);
-  run.drawn = true;
+  // A scene the game loaded at the end of this frame has not run a frame (nor started) yet:
+  // like after a load command, nothing of it is on screen until the next one.
+  run.drawn = !run.loaded;
+}
+
+std::vector<engine::LogLine> lines_since_mark(Step& s) {
+  const engine::Log& log = s.engine().log();
+  if (s.run().mark < log.first_kept()) {
+    s.fail("the mark is " + std::to_string(log.mark() - s.run().mark) +
+           " log lines back, further than the runner keeps (at least the last " +
+           std::to_string(kLogTail / 2) + "); set a mark nearer");
+  }
+  return log.lines_since(s.run().mark);
+}
+
+long long errors_since_mark(Step& s) {
+  return static_cast<long long>(s.engine().log().errors_written() - s.run().errors_at_mark);
+}
+
+void set_mark(Run& run) {
+  run.mark = run.engine->log().mark();
+  run.errors_at_mark = run.engine->log().errors_written();
 }
 
 /// Whole frames that make up `seconds` (a hair under a frame boundary counts as on it).

@@ -133,7 +133,13 @@ struct Run {
   bool game_started = false;  // a load or a frame has come (seed must come before)
   bool drawn = false;         // a frame has been drawn since the last load: a player sees it
   std::vector<HeldFinger> fingers;
+  std::size_t errors_at_mark = 0;  // the log's error count when the mark was set
+  bool loaded = false;             // a scene load happened (set by the engine's unload hook)
 };
+
+/// How many log lines the runner keeps in memory: the transcript streams, the log keeps a
+/// tail for the assertions (a long run's memory stays flat).
+constexpr std::size_t kLogTail = 100'000;
 
 class Step {
  public:
@@ -281,6 +287,15 @@ FieldTarget field_target(Step& s);
 // ---- frames --------------------------------------------------------------------------------
 
 void advance_frame(Run& run);
+
+// ---- the log since the mark ----------------------------------------------------------------
+
+/// The log lines since the last mark; fails when some of them are no longer kept.
+std::vector<engine::LogLine> lines_since_mark(Step& s);
+/// Error lines since the mark, dropped ones included.
+long long errors_since_mark(Step& s);
+/// Sets the mark at "now".
+void set_mark(Run& run);
 /// Whole frames that make up `seconds` (a hair under a frame boundary counts as on it).
 long long frames_for(double seconds, float frame_time);
 
@@ -325,6 +340,10 @@ std::span<const Probe> effects_probes();      // scenario_effects.cpp
 std::span<const Command> touch_commands(); // scenario_touch.cpp
 std::span<const Check> log_line_checks();  // scenario_loglines.cpp
 std::span<const Command> frontend_commands();  // scenario_frontend.cpp
+std::span<const Command> monkey_commands();    // scenario_monkey.cpp
+
+/// Checks and carries out one command line as if it stood in the scenario (the monkey's events).
+void run_line(Run& run, std::string_view text);
 std::span<const Probe> frontend_probes();
 std::span<const Check> frontend_checks();
 

@@ -106,11 +106,23 @@ Painter::Text* Painter::text(const DrawCommand& c) {
     return &it->second;
   }
   const int points = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / height_per_point_)), 3, 600);
+  // No screen shows more than a few hundred characters of one label; a longer text (a
+  // 100,000-character name) is rendered cut, at a character boundary, instead of stalling
+  // the frame for seconds on a surface no texture can hold.
+  constexpr std::size_t kMostRenderedBytes = 4096;
+  std::string cut;
+  const char* rendered = c.text.c_str();
+  if (c.text.size() > kMostRenderedBytes) {
+    std::size_t end = kMostRenderedBytes;
+    while (end > 0 && (static_cast<unsigned char>(c.text[end]) & 0xC0) == 0x80) --end;
+    cut.assign(c.text, 0, end);
+    rendered = cut.c_str();
+  }
   Text t;
   t.used = frame_;
   const SDL_Color white{255, 255, 255, 255};
   if (TTF_Font* f = font(points, 0)) {
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, c.text.c_str(), white, 0)) {
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, rendered, white, 0)) {
       t.w = s->w;
       t.h = s->h;
       t.fill = SDL_CreateTextureFromSurface(renderer_, s);
@@ -120,7 +132,7 @@ Painter::Text* Painter::text(const DrawCommand& c) {
   if (outlined && t.fill) {
     t.outline_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)));
     if (TTF_Font* f = font(points, t.outline_px)) {
-      if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, c.text.c_str(), white, 0)) {
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, rendered, white, 0)) {
         t.outline = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
       }

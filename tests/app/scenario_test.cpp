@@ -69,12 +69,26 @@ class TestPickup : public engine::Component {
   }
 };
 
+// Writes an error line on its third tap.
+class TestFragile : public engine::Component {
+ public:
+  int taps = 0;
+  void Tap() {
+    if (++taps == 3) engine().log().error("TestFragile: broken");
+  }
+  engine::OperationTable operations() const override {
+    static constexpr engine::Operation ops[] = {ENGINE_OP(TestFragile, Tap)};
+    return ops;
+  }
+};
+
 void register_bench_components() {
   static bool done = [] {
     engine::ComponentRegistry& r = app::game_registry();
     r.add<TestCounter>("TestCounter");
     r.add<TestTriggerLog>("TestTriggerLog");
     r.add<TestPickup>("TestPickup");
+    r.add<TestFragile>("TestFragile");
     return true;
   }();
   (void)done;
@@ -701,6 +715,90 @@ TEST(ScenarioPrefs, AFileStoreKeepsValuesForTheNextRun) {
 }
 
 // ---- the executable ------------------------------------------------------------------------
+
+// The runner keeps a tail of the log: a long run's memory stays flat, the error count covers
+// the whole run, and a check on lines no longer kept fails rather than passing on what is left.
+TEST(ScenarioLog, TheLogKeepsATailAndSaysWhenTheMarkIsFurtherBack) {
+  app::ScenarioOptions o;
+  o.scenes_dir = kSource + "/scenes";
+  o.quiet = true;
+  const std::string start = "load \"Gameplay\"\nframe\npress \"MissionOk\"\nmark\n";
+  Played near = play(start + "frame 100\nmark\nframe 120000\nmark\nframe 10\n"
+                             "assert log count \"999\" == 10\nassert log errors == 0\n", o);
+  EXPECT_EQ(near.status(), kPassed) << near.out;
+  Played far = play(start + "frame 120000\nassert log errors == 0\nassert log count \"999\" > 0\n", o);
+  EXPECT_EQ(far.status(), kFailed);
+  // How many lines back depends on what the game logs; the rest of the line does not.
+  bool said = false;
+  for (const std::string& l : lines_of(far.out)) {
+    said |= l.starts_with("t.scn:7: assert log count \"999\" > 0: the mark is ") &&
+            l.ends_with(" log lines back, further than the runner keeps (at least the last 50000); "
+                        "set a mark nearer");
+  }
+  EXPECT_TRUE(said) << far.out;
+}
+
+// The monkey stops at the first fault, names the seed and the event, and lists the events
+// carried out: the same seed and count replay it exactly, a count one shorter holds, and the
+// listed lines fail as a plain scenario the same way.
+TEST(ScenarioMonkey, AFaultStopsTheRunAndItsShortestPrefixReplaysIt) {
+  Played first = play("monkey 5 400\n");
+  ASSERT_EQ(first.status(), kFailed) << first.out;
+  const std::vector<std::string> lines = lines_of(first.out);
+  std::size_t at = 0;
+  long long event = 0;
+  for (; at < lines.size(); ++at) {
+    const std::string head = "t.scn:1: monkey 5 400: monkey 5: event ";
+    if (lines[at].starts_with(head)) {
+      event = std::stoll(lines[at].substr(head.size()));
+      EXPECT_TRUE(lines[at].ends_with(": an error line: [" + lines[at].substr(lines[at].find('[') + 1,
+                                      lines[at].find(']') - lines[at].find('[') - 1) +
+                                      "] TestFragile: broken")) << lines[at];
+      break;
+    }
+  }
+  ASSERT_GT(event, 0) << first.out;
+  ASSERT_LT(at + 1, lines.size());
+  EXPECT_EQ(lines[at + 1], "the shortest prefix that fails: monkey 5 " + std::to_string(event) + ", that is:");
+  std::string replay;
+  for (std::size_t k = at + 2; k < lines.size() && lines[k].starts_with("  "); ++k) {
+    replay += lines[k].substr(2) + "\n";
+  }
+
+  Played again = play("monkey 5 " + std::to_string(event) + "\n");
+  EXPECT_EQ(again.status(), kFailed);
+  auto rename = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) {
+      text.replace(p, from.size(), to);
+    }
+    return text;
+  };
+  EXPECT_EQ(again.out, rename(first.out, "monkey 5 400:", "monkey 5 " + std::to_string(event) + ":"));
+  Played shorter = play("monkey 5 " + std::to_string(event - 1) + "\n");
+  EXPECT_EQ(shorter.status(), kPassed) << shorter.out;
+
+  Played plain = play(replay + "assert log errors == 0\n");
+  EXPECT_EQ(plain.status(), kFailed);
+  EXPECT_TRUE(plain.out.find("TestFragile: broken") != std::string::npos) << plain.out;
+}
+
+// A scene the game loads at the end of a frame has not run a frame (its components have not
+// started): like after a load command, no finger reaches its buttons until the next frame.
+TEST(ScenarioButtons, ASceneLoadedAtTheEndOfAFrameIsNotOnScreenUntilTheNext) {
+  app::ScenarioOptions o;
+  o.scenes_dir = kSource + "/scenes";
+  o.quiet = true;
+  const std::string to_levels =
+      "load 0\nframe\npress \"ConsentAccept\"\npress \"PolicyAccept\"\nwait 1.3\n"
+      "press \"BtnPlay\"\nframe\nassert scene == \"LevelsSelection\"\n";
+  Played early = play(to_levels + "press \"NameBg\"\n", o);
+  EXPECT_EQ(early.status(), kFailed);
+  EXPECT_TRUE(has_line(early.out, "t.scn:9: press \"NameBg\": \"NameBg\" is not on screen yet: no frame "
+                                  "has been drawn since the load (a frame first, or press direct)"))
+      << early.out;
+  Played later = play(to_levels + "frame\npress \"NameBg\"\nassert log errors == 0\n", o);
+  EXPECT_EQ(later.status(), kPassed) << later.out;
+}
 
 TEST(ScenarioExecutable, PlaysTheDemoWithoutAScenario) {
   Exec e = run_runner("--scenes " + kSource + "/scenes --prefs-memory");

@@ -568,16 +568,17 @@ TEST_F(SoundsTest, SettingsPanelOpensFromTheMenuAndRestoresIt) {
   for (GameObject* o : menuEntries) EXPECT_TRUE(o->active_self()) << o->name();
 }
 
-TEST_F(SoundsTest, SettingsPanelOkWithoutAMenuStopsBeforeRestoringIt) {
+// The panel lives on across a scene load (opened while a tapped vehicle's load was under
+// way): its OK then closes it and lets the sound go on, with no menu to restore, no error.
+TEST_F(SoundsTest, SettingsPanelOkWithoutAMenuJustClosesIt) {
   Manager& m = start("Gameplay");
   m.sm->SettingsPanel();
   listener().set_paused(true);
   const std::size_t mark = e->log().mark();
   e->call_operation(*m.root, "SettingsPanelOk", "test");
   EXPECT_FALSE(m.settings->active_self());
-  EXPECT_TRUE(listener().paused());  // the steps after the menu lookup did not run
-  ASSERT_EQ(e->log().lines_since(mark).size(), 1u);
-  EXPECT_NE(e->log().lines_since(mark)[0].text.find("MainMenu.instance"), std::string::npos);
+  EXPECT_FALSE(listener().paused());
+  EXPECT_TRUE(e->log().lines_since(mark).empty());
 }
 
 TEST_F(SoundsTest, MenuSettingsButtonWithoutASoundManager) {

@@ -159,6 +159,21 @@ TEST_F(EngineTest, RepeatedErrorFromOnePlaceIsCountedNotFlooded) {
   EXPECT_TRUE(e.log().contains_since(mark, "(repeated 100 more times)"));
 }
 
+TEST(Log, ACappedLogKeepsItsTailAndCountsEveryErrorLine) {
+  engine::Log log;
+  log.set_capacity(10);
+  for (int k = 0; k < 25; ++k) {
+    if (k % 5 == 0) log.error("e" + std::to_string(k));
+    else log.info("i" + std::to_string(k));
+  }
+  EXPECT_EQ(log.mark(), 25u);
+  EXPECT_LE(log.lines().size(), 10u);
+  EXPECT_EQ(log.first_kept(), 25u - log.lines().size());
+  EXPECT_EQ(log.lines().back().text, "i24");
+  EXPECT_EQ(log.errors_written(), 5u) << "the dropped errors count too";
+  EXPECT_EQ(log.lines_since(0).size(), log.lines().size());
+}
+
 TEST_F(EngineTest, UnknownOperationIsOneErrorLine) {
   GameObject& o = e.create_object("A");
   recorder(o, "a");
