@@ -106,7 +106,7 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
     auto sliders = shown<engine::Slider>(e);
     if (!sliders.empty()) {
       auto* sl = sliders[static_cast<std::size_t>(d.below(static_cast<int>(sliders.size())))];
-      double lo = sl->min_value, hi = sl->max_value;
+      double lo = static_cast<double>(sl->min_value), hi = static_cast<double>(sl->max_value);
       double v = lo + (hi - lo) * (d.unit() * 1.4 - 0.2);
       return "slide " + quoted(sl->game_object().name()) + " " + number_text(v);
     }
@@ -201,7 +201,7 @@ std::string fault(Run& run, Watch& w, bool frame_end) {
   // The pause panel is up once its frame has slid in. (The privacy panel freezes the first
   // opening only; opened again from its button it does not, so it is not checked here.)
   if (find_active(e, "PausePanel") && slid_in(find_active(e, "PauseDialog")) && scale != 0.0f) {
-    return "the pause panel is up and the time scale is " + format_number(scale);
+    return "the pause panel is up and the time scale is " + format_number(static_cast<double>(scale));
   }
   int outcomes = 0;
   std::string which;
@@ -209,7 +209,7 @@ std::string fault(Run& run, Watch& w, bool frame_end) {
     if (slid_in(find_active(e, dialog))) {
       ++outcomes;
       which += (which.empty() ? "" : " and ") + std::string(dialog);
-      if (scale != 0.0f) return std::string(dialog) + " is in and the time scale is " + format_number(scale);
+      if (scale != 0.0f) return std::string(dialog) + " is in and the time scale is " + format_number(static_cast<double>(scale));
     }
   }
   if (outcomes > 1) return "two outcome dialogs are in: " + which;
