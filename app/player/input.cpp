@@ -383,14 +383,14 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
       error = "line " + std::to_string(line_number) + ": " + what;
       return std::nullopt;
     };
+    KeyEvent e;
+    auto [end, ec] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), e.seconds);
+    if (ec != std::errc{} || end != words[0].data() + words[0].size() || !std::isfinite(e.seconds) ||
+        e.seconds < 0) {
+      return fail("\"" + std::string(words[0]) + "\" is not a time in seconds (0 or more)");
+    }
+    if (!events.empty() && e.seconds < events.back().seconds) return fail("events must be in time order");
     if (words.size() >= 3 && words[1] == "text") {
-      KeyEvent e;
-      auto [end, ec] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), e.seconds);
-      if (ec != std::errc{} || end != words[0].data() + words[0].size() || !std::isfinite(e.seconds) ||
-          e.seconds < 0) {
-        return fail("\"" + std::string(words[0]) + "\" is not a time in seconds (0 or more)");
-      }
-      if (!events.empty() && e.seconds < events.back().seconds) return fail("events must be in time order");
       for (std::size_t w = 2; w < words.size(); ++w) {
         if (w > 2) e.text += ' ';
         e.text += words[w];
@@ -401,13 +401,6 @@ std::optional<std::vector<KeyEvent>> parse_key_events(std::string_view text, std
     const bool pointer = words.size() >= 3 && words[2] == "pointer";
     if (!pointer && words.size() != 3) return fail("expected SECONDS down|up KEY or SECONDS text WORDS");
     if (pointer && words.size() != 5) return fail("expected SECONDS down|up|move pointer X Y");
-    KeyEvent e;
-    auto [end, ec] = std::from_chars(words[0].data(), words[0].data() + words[0].size(), e.seconds);
-    if (ec != std::errc{} || end != words[0].data() + words[0].size() || !std::isfinite(e.seconds) ||
-        e.seconds < 0) {
-      return fail("\"" + std::string(words[0]) + "\" is not a time in seconds (0 or more)");
-    }
-    if (!events.empty() && e.seconds < events.back().seconds) return fail("events must be in time order");
     if (words[1] == "down") {
       e.down = true;
     } else if (words[1] == "up") {

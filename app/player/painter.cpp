@@ -242,19 +242,22 @@ bool Painter::direct_fill(const DrawCommand& c) {
   return true;
 }
 
+void Painter::draw_outline(const DrawCommand& c) {
+  if (c.outline.a <= 0) return;
+  Scratch& s = *scratch_;
+  s.line.clear();
+  for (std::size_t i = 0; i < c.count; ++i) s.line.push_back({c.points[i].x, c.points[i].y});
+  s.line.push_back({c.points[0].x, c.points[0].y});
+  const SDL_Color o = to_sdl(c.outline);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
+  SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
+}
+
 void Painter::draw_polygon(const DrawCommand& c) {
   if (c.count < 3) return;
   if (direct_fill(c)) {
-    if (c.outline.a > 0) {
-      Scratch& s = *scratch_;
-      s.line.clear();
-      for (std::size_t i = 0; i < c.count; ++i) s.line.push_back({c.points[i].x, c.points[i].y});
-      s.line.push_back({c.points[0].x, c.points[0].y});
-      const SDL_Color o = to_sdl(c.outline);
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
-      SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
-    }
+    draw_outline(c);
     return;
   }
   Scratch& s = *scratch_;
@@ -281,15 +284,7 @@ void Painter::draw_polygon(const DrawCommand& c) {
     SDL_RenderGeometry(renderer_, nullptr, s.vertices.data(), static_cast<int>(s.vertices.size()),
                        s.indices.data(), static_cast<int>(s.indices.size()));
   }
-  if (c.outline.a > 0) {
-    s.line.clear();
-    for (std::size_t i = 0; i < c.count; ++i) s.line.push_back({c.points[i].x, c.points[i].y});
-    s.line.push_back({c.points[0].x, c.points[0].y});
-    const SDL_Color o = to_sdl(c.outline);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, o.r, o.g, o.b, o.a);
-    SDL_RenderDrawLinesF(renderer_, s.line.data(), static_cast<int>(s.line.size()));
-  }
+  draw_outline(c);
 }
 
 void Painter::draw_circle(const DrawCommand& c) {

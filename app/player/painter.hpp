@@ -53,6 +53,8 @@ class Painter {
   _TTF_Font* font(int points, int outline_px);
   Text* text(const DrawCommand& c);
   void draw_polygon(const DrawCommand& c);
+  /// The polygon's outline, when it has one.
+  void draw_outline(const DrawCommand& c);
   void draw_circle(const DrawCommand& c);
   void draw_text(const DrawCommand& c);
   void forget_stale_texts();

@@ -19,42 +19,21 @@
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/services.hpp"
+#include "support/real_screen.hpp"
 
 namespace {
 
 using engine::ads::AdFormat;
 
-constexpr int kW = 1280, kH = 720;
-
-class AdScreens : public ::testing::Test {
+class AdScreens : public test_support::RealScreen {
  protected:
-  void SetUp() override {
-    player::StartOptions o;
-    o.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
-    o.prefs_in_memory = true;
-    std::string error;
-    session = player::Session::start(o, error);
-    ASSERT_TRUE(session) << error;
-  }
-  engine::Engine& game() { return session->engine(); }
+  void SetUp() override { start(real_scenes()); }
   engine::ads::AdsSdk& sdk() { return game().services().ads; }
-  const player::DrawList& look() { return session->draw(kW, kH); }
-  void play(double seconds) { session->play(seconds, 1.0f / 60.0f); }
   bool text_drawn(const std::string& prefix) {
     for (const auto& c : look().commands()) {
       if (c.kind == player::DrawKind::Text && c.text.rfind(prefix, 0) == 0) return true;
     }
     return false;
-  }
-  void shoot(const char* name) {
-    const char* dir = std::getenv("FARMCART_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
-    player::Canvas canvas(kW, kH);
-    ASSERT_TRUE(canvas.ok()) << canvas.error();
-    canvas.paint(look());
-    std::string error;
-    EXPECT_TRUE(player::write_png(canvas.image(), std::string(dir) + "/" + name + ".png", error))
-        << error;
   }
   void press(const char* name) {
     const auto& all = game().objects_named(name);
@@ -66,8 +45,6 @@ class AdScreens : public ::testing::Test {
     session->input().pointer_down(1, at, look(), true);
     session->input().pointer_up(1, at, look());
   }
-
-  std::unique_ptr<player::Session> session;
 };
 
 TEST_F(AdScreens, ConsentThenBannerThenARewardedVideoClosedFromItsButton) {

@@ -19,35 +19,18 @@
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
+#include "support/real_screen.hpp"
 
 namespace {
 
 using engine::GameObject;
 using player::Key;
 
-constexpr int kW = 1280, kH = 720;
-constexpr float kFrame = 1.0f / 60.0f;
-
-class FrontEndScreen : public ::testing::Test {
+class FrontEndScreen : public test_support::RealScreen {
  protected:
-  void SetUp() override {
-    player::StartOptions o;
-    o.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
-    o.prefs_in_memory = true;
-    std::string error;
-    session = player::Session::start(o, error);
-    ASSERT_TRUE(session) << error;
-    look();
-  }
-  engine::Engine& game() { return session->engine(); }
-  GameObject& object(const std::string& name) {
-    const auto& all = game().objects_named(name);
-    EXPECT_FALSE(all.empty()) << "no object " << name;
-    return *all.front();
-  }
-  const player::DrawList& look() { return session->draw(kW, kH); }
+  void SetUp() override { start(real_scenes()); }
   void play(double seconds, player::KeyReplay* keys = nullptr) {
-    session->play(seconds, kFrame, keys);
+    RealScreen::play(seconds, keys);
     look();
   }
   /// A tap where `name`'s button is drawn; false when it is not on screen.
@@ -61,17 +44,6 @@ class FrontEndScreen : public ::testing::Test {
     play(static_cast<double>(kFrame));
     return true;
   }
-  void shoot(const char* name) {
-    player::Canvas canvas(kW, kH);
-    ASSERT_TRUE(canvas.ok()) << canvas.error();
-    canvas.paint(look());
-    if (const char* dir = std::getenv("FARMCART_SCREENSHOT_DIR"); dir && *dir) {
-      std::string error;
-      EXPECT_TRUE(player::write_png(canvas.image(), std::string(dir) + "/" + name + ".png", error)) << error;
-    }
-  }
-
-  std::unique_ptr<player::Session> session;
 };
 
 TEST_F(FrontEndScreen, FromTheFirstOpeningThroughTheNameEntryIntoLevel1) {

@@ -18,6 +18,7 @@
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
 #include "triggers/game3.hpp"
+#include "support/real_screen.hpp"
 
 namespace {
 
@@ -30,20 +31,14 @@ using player::KeyEvent;
 constexpr int kW = 1280, kH = 720;
 constexpr float kFrame = 1.0f / 60.0f;
 
-class RaceScreen : public ::testing::Test {
+class RaceScreen : public test_support::RealScreen {
  protected:
   void SetUp() override {
     GameManager::ResetForTests();
     game3::i = 0;
-    player::StartOptions o;
-    o.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
-    o.prefs_in_memory = true;
-    o.level = 3;
-    std::string error;
-    session = player::Session::start(o, error);
-    ASSERT_TRUE(session) << error;
-    session->engine().prefs().set_string("USER_NAME", "Meadow");
-    session->draw(kW, kH);
+    start(real_scenes(3));
+    game().prefs().set_string("USER_NAME", "Meadow");
+    look();
   }
   void TearDown() override {
     session.reset();
@@ -51,11 +46,6 @@ class RaceScreen : public ::testing::Test {
     game3::i = 0;
   }
 
-  GameObject& object(const std::string& name) {
-    const auto& all = session->engine().objects_named(name);
-    EXPECT_FALSE(all.empty()) << "no object " << name;
-    return *all.front();
-  }
   // The command showing `name` as `kind`, and its place in the paint order.
   const DrawCommand* drawn(const std::string& name, DrawKind kind, std::size_t* index = nullptr) {
     const auto& commands = session->draw(kW, kH).commands();
@@ -66,14 +56,6 @@ class RaceScreen : public ::testing::Test {
       }
     }
     return nullptr;
-  }
-  void shoot(const char* name) {
-    const char* dir = std::getenv("FARMCART_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
-    player::Canvas canvas(kW, kH);
-    canvas.paint(session->draw(kW, kH));
-    std::string error;
-    EXPECT_TRUE(player::write_png(canvas.image(), std::string(dir) + "/" + name + ".png", error)) << error;
   }
   // After "Go", Enter for the mission panel's OK; then the accelerator held when `race`.
   player::KeyReplay keys(bool race) {
@@ -95,8 +77,6 @@ class RaceScreen : public ::testing::Test {
       previous = text->centre.y;
     }
   }
-
-  std::unique_ptr<player::Session> session;
 };
 
 TEST_F(RaceScreen, TheCountShowsLargeInTheMiddleAndGoesAtGo) {

@@ -25,6 +25,7 @@
 #include "platform/render.hpp"
 #include "platform/target_markers.hpp"
 #include "platform/text_label.hpp"
+#include "support/real_screen.hpp"
 
 namespace {
 
@@ -59,26 +60,10 @@ void expect_blend_of(Rgb got, engine::Color c, const std::string& what) {
   check(got.b, c.b, "blue");
 }
 
-class GameplayScreen : public ::testing::Test {
+class GameplayScreen : public test_support::RealScreen {
  protected:
-  void start(int level) {
-    player::StartOptions o;
-    o.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
-    o.prefs_in_memory = true;
-    o.level = level;
-    std::string error;
-    session = player::Session::start(o, error);
-    ASSERT_TRUE(session) << error;
-    look();
-  }
-  engine::Engine& game() { return session->engine(); }
-  GameObject& object(const std::string& name) {
-    const auto& all = game().objects_named(name);
-    EXPECT_FALSE(all.empty()) << "no object " << name;
-    return *all.front();
-  }
-  const player::DrawList& look() { return session->draw(kW, kH); }
-  void play(double seconds, player::KeyReplay* keys = nullptr) { session->play(seconds, kFrame, keys); }
+  using RealScreen::start;
+  void start(int level) { start(real_scenes(level)); }
   // Plays until `done` holds, a second at a time; false when `limit` seconds were not enough.
   bool play_until(const std::function<bool()>& done, double limit, player::KeyReplay* keys = nullptr) {
     for (double t = 0; t < limit; t += 1) {
@@ -92,18 +77,6 @@ class GameplayScreen : public ::testing::Test {
     player::KeyReplay ok({{now, Key::Return, true}, {now + 0.1, Key::Return, false}});
     play(0.2, &ok);
   }
-  // The screen now; written as NAME.png when FARMCART_SCREENSHOT_DIR is set and `name` given.
-  Image shoot(const char* name = nullptr) {
-    player::Canvas canvas(kW, kH);
-    EXPECT_TRUE(canvas.ok()) << canvas.error();
-    canvas.paint(look());
-    Image img = canvas.image();
-    if (const char* dir = std::getenv("FARMCART_SCREENSHOT_DIR"); name && dir && *dir) {
-      std::string error;
-      EXPECT_TRUE(player::write_png(img, std::string(dir) + "/" + name + ".png", error)) << error;
-    }
-    return img;
-  }
   const DrawCommand* drawn(const GameObject& o, DrawKind kind) {
     for (const DrawCommand& c : session->screen().commands()) {
       if (c.object == &o && c.kind == kind) return &c;
@@ -113,7 +86,6 @@ class GameplayScreen : public ::testing::Test {
   // Screen point of a 2D-layer position: 72 pixels a unit on a 720-pixel screen.
   static player::Point screen_point(engine::Vec3 p) { return {kW / 2.0f + p.x * kH / 10.0f, kH / 2.0f - p.y * kH / 10.0f}; }
 
-  std::unique_ptr<player::Session> session;
 };
 
 TEST_F(GameplayScreen, Level1AfterThePanelsOkShowsTheClockAndTheFourDrivingButtons) {
