@@ -18,7 +18,8 @@ void print_log_line(const engine::LogLine& l) {
   const char* level = l.level == engine::LogLevel::Error     ? "error: "
                       : l.level == engine::LogLevel::Warning ? "warning: "
                                                              : "";
-  std::fprintf(stderr, "[%lld] %s%s\n", static_cast<long long>(l.frame), level, l.text.c_str());
+  std::fprintf(stderr, "[%lld] %s%.*s\n", static_cast<long long>(l.frame), level,
+               static_cast<int>(l.text.size()), l.text.data());
 }
 
 int screenshot(player::Session& session, const player::PlayerOptions& o) {

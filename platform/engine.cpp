@@ -41,6 +41,7 @@ Engine::Engine(EngineConfig config, std::unique_ptr<Prefs> prefs)
       persistent_(std::make_unique<Scene>()),
       active_(std::make_unique<Scene>()) {
   time_.fixed_delta_time = config.fixed_delta_time;
+  routines_.reserve(64);  // room for a busy scene's routines, so starting one does not grow it
   current_ = this;
   services_->ads.set_dispatcher([this](std::string_view, const std::function<void()>& call) {
     guard(nullptr, "ads callback", call);

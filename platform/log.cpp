@@ -1,29 +1,67 @@
 #include "platform/log.hpp"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 namespace engine {
 
-void Log::write(LogLevel level, std::string_view text) {
+void Log::set_capacity(std::size_t lines) {
+  capacity_ = lines;
+  // Room for every line up front, so a log filling its tail never grows in the middle of a game.
+  if (lines != 0) lines_.reserve(lines);
+}
+
+std::string_view Log::store(std::string_view text, std::string_view more) {
+  const std::size_t size = text.size() + more.size();
+  if (size == 0) return {};
+  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
+    Block b;
+    if (size <= kBlock && !spare_.empty()) {
+      b = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      b.size = std::max(kBlock, size);
+      b.data = std::make_unique_for_overwrite<char[]>(b.size);
+    }
+    b.used = 0;
+    blocks_.push_back(std::move(b));
+  }
+  Block& b = blocks_.back();
+  char* at = b.data.get() + b.used;
+  std::copy(more.begin(), more.end(), std::copy(text.begin(), text.end(), at));
+  b.used += size;
+  b.last_line = mark() + 1;
+  return {at, size};
+}
+
+void Log::release_blocks() {
+  // A block whose every line has been dropped goes back to the spares (a block of a long line
+  // of its own is freed); the newest block stays, it is being filled.
+  std::size_t n = 0;
+  while (n + 1 < blocks_.size() && blocks_[n].last_line <= dropped_) ++n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (blocks_[i].size == kBlock) spare_.push_back(std::move(blocks_[i]));
+  }
+  blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void Log::write(LogLevel level, std::string_view text) { add(level, text, {}); }
+
+void Log::info(std::string_view first, std::string_view second) {
+  add(LogLevel::Info, first, second);
+}
+
+void Log::add(LogLevel level, std::string_view text, std::string_view more) {
   if (capacity_ != 0 && lines_.size() >= capacity_) {
     std::size_t half = lines_.size() / 2;
-    // The heap buffers of the dropped lines serve the long lines to come, so a capped log
-    // that keeps getting lines settles without allocating.
-    const std::size_t inline_room = std::string().capacity();
-    for (std::size_t i = 0; i < half; ++i) {
-      if (lines_[i].text.capacity() > inline_room) spare_.push_back(std::move(lines_[i].text));
-    }
     lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(half));
     dropped_ += half;
+    release_blocks();
   }
-  std::string line;
-  if (text.size() > line.capacity() && !spare_.empty()) {
-    line = std::move(spare_.back());
-    spare_.pop_back();
-  }
-  line.assign(text);
   if (level == LogLevel::Error) ++errors_;
-  lines_.push_back(LogLine{frame_, level, std::move(line)});
+  const std::string_view kept = store(text, more);
+  lines_.push_back(LogLine{frame_, level, kept});
   if (sink_) sink_(lines_.back());
 }
 
@@ -76,6 +114,7 @@ bool Log::contains_since(std::size_t mark, std::string_view text) const {
 void Log::clear() {
   dropped_ += lines_.size();
   lines_.clear();
+  release_blocks();
 }
 
 }  // namespace engine

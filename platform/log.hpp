@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,7 +17,9 @@ enum class LogLevel : std::uint8_t { Info, Warning, Error };
 struct LogLine {
   std::int64_t frame = 0;
   LogLevel level = LogLevel::Info;
-  std::string text;
+  /// Points into the log's own text blocks: valid while the line is kept (a capped log reuses
+  /// a block once every line in it has been dropped).
+  std::string_view text;
 };
 
 class Log {
@@ -28,6 +31,8 @@ class Log {
   void warning(std::string_view text) { write(LogLevel::Warning, text); }
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void write(LogLevel level, std::string_view text);
+  /// Writes `first` followed by `second` as one info line, with no string made for it.
+  void info(std::string_view first, std::string_view second);
 
   /// Writes an error that may repeat every frame from the same place: the first line of a
   /// run of consecutive frames is written, the rest are counted and summed up once the run ends.
@@ -53,7 +58,7 @@ class Log {
   /// Also hands every line to `sink` (the runner prints, the player mirrors to stderr).
   void set_sink(Sink sink) { sink_ = std::move(sink); }
   /// Caps the lines kept in memory; the oldest half is dropped when full. 0 keeps all.
-  void set_capacity(std::size_t lines) { capacity_ = lines; }
+  void set_capacity(std::size_t lines);
 
  private:
   struct Repeat {
@@ -61,8 +66,23 @@ class Log {
     std::int64_t last_frame = 0;
     std::int64_t suppressed = 0;
   };
+  // Texts are copied one after another into blocks of kBlock bytes (a longer line gets a block
+  // of its own), so a line costs no allocation of its own; the blocks of dropped lines are
+  // kept and filled again.
+  static constexpr std::size_t kBlock = 256 * 1024;
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t used = 0;
+    std::size_t last_line = 0;  // mark() of the last line written into it, plus one
+  };
+  std::string_view store(std::string_view text, std::string_view more = {});
+  void add(LogLevel level, std::string_view text, std::string_view more);
+  void release_blocks();
+
   std::vector<LogLine> lines_;
-  std::vector<std::string> spare_;  // buffers of dropped lines, reused by the next ones
+  std::vector<Block> blocks_;  // in use, oldest first
+  std::vector<Block> spare_;   // emptied, for reuse
   std::unordered_map<std::string, Repeat> repeats_;
   Sink sink_;
   std::int64_t frame_ = 0;

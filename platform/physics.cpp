@@ -193,36 +193,37 @@ void Physics::refresh_bounds() {
       p.shape_clock = GameObject::transform_clock();  // a later move stamps higher
       p.shape_version = version;
       std::copy(std::begin(params), std::end(params), std::begin(p.shape_params));
+      const WorldShape& s = p.shape;
+      Vec3 ext;
+      switch (s.kind) {
+        case ShapeKind::Box:
+          ext = abs3(s.axis[0]) * s.half.x + abs3(s.axis[1]) * s.half.y + abs3(s.axis[2]) * s.half.z;
+          break;
+        case ShapeKind::Sphere:
+          ext = {s.radius, s.radius, s.radius};
+          break;
+        default:
+          ext = abs3(s.axis[0]) * s.half.x + abs3(s.axis[1]) * s.half.y;
+          break;
+      }
+      Bounds& b = p.bounds;
+      for (int k = 0; k < 3; ++k) {
+        b.min[k] = at(s.center, k) - at(ext, k);
+        b.max[k] = at(s.center, k) + at(ext, k);
+      }
+      b.slot = static_cast<std::uint32_t>(i);
+      b.two_d = s.kind == ShapeKind::Box2D;
+      bool& finite = p.finite;
+      finite = true;
+      for (int k = 0; k < 3; ++k)
+        finite = finite && std::isfinite(b.min[k]) && std::isfinite(b.max[k]);
     }
     if (p.body_version != version) {
       p.body = p.collider ? p.collider->attached_rigidbody() : p.collider_2d->attached_rigidbody();
       p.body_version = version;
     }
     p.trigger = p.collider ? p.collider->is_trigger : p.collider_2d->is_trigger;
-    const WorldShape& s = p.shape;
-    Vec3 ext;
-    switch (s.kind) {
-      case ShapeKind::Box:
-        ext = abs3(s.axis[0]) * s.half.x + abs3(s.axis[1]) * s.half.y + abs3(s.axis[2]) * s.half.z;
-        break;
-      case ShapeKind::Sphere:
-        ext = {s.radius, s.radius, s.radius};
-        break;
-      default:
-        ext = abs3(s.axis[0]) * s.half.x + abs3(s.axis[1]) * s.half.y;
-        break;
-    }
-    Bounds b{};
-    for (int k = 0; k < 3; ++k) {
-      b.min[k] = at(s.center, k) - at(ext, k);
-      b.max[k] = at(s.center, k) + at(ext, k);
-    }
-    b.slot = static_cast<std::uint32_t>(i);
-    b.two_d = s.kind == ShapeKind::Box2D;
-    bool finite = true;
-    for (int k = 0; k < 3; ++k)
-      finite = finite && std::isfinite(b.min[k]) && std::isfinite(b.max[k]);
-    if (!finite) {
+    if (!p.finite) {
       // A broken transform (infinite scale, NaN position): leave the collider out.
       if (!p.warned) {
         p.warned = true;
@@ -233,7 +234,7 @@ void Physics::refresh_bounds() {
       continue;
     }
     p.valid = true;
-    bounds_.push_back(b);
+    bounds_.push_back(p.bounds);
   }
 }
 
@@ -374,7 +375,7 @@ struct Sat {
   Vec3 axis{};
   // Tests one unit axis; false when it separates. `t` runs from the first centre to the second.
   template <class RadiusA, class RadiusB>
-  bool test(Vec3 l, Vec3 t, RadiusA ra, RadiusB rb, float bias) {
+  [[gnu::always_inline]] bool test(Vec3 l, Vec3 t, RadiusA ra, RadiusB rb, float bias) {
     float d = Vec3::dot(t, l);
     float o = ra(l) + rb(l) - std::fabs(d);
     if (o < 0) return false;

@@ -138,6 +138,12 @@ class Physics {
     Vec3 half{};
     float radius = 0;
   };
+  struct Bounds {
+    float min[3];
+    float max[3];
+    std::uint32_t slot;
+    bool two_d;
+  };
   struct Proxy {
     Collider* collider = nullptr;
     Collider2D* collider_2d = nullptr;
@@ -153,12 +159,8 @@ class Physics {
     std::uint64_t shape_clock = 0;
     std::uint64_t shape_version = 0;  // 0: not worked out yet (versions start at 1)
     float shape_params[6] = {};
-  };
-  struct Bounds {
-    float min[3];
-    float max[3];
-    std::uint32_t slot;
-    bool two_d;
+    Bounds bounds{};  // of `shape`, worked out with it
+    bool finite = false;
   };
   struct Contact {
     Vec3 normal{};  // unit, from the first shape towards the second

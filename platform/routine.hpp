@@ -5,6 +5,8 @@
 // ends it when its component is destroyed or its object is hidden.
 
 #include <coroutine>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -27,6 +29,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
+    // Frames come from a pool of freed ones, so a routine started in the middle of a game
+    // costs no allocation once one of its size has run before.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using handle = std::coroutine_handle<promise_type>;
 

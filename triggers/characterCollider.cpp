@@ -109,7 +109,7 @@ void characterCollider::on_trigger_enter(engine::Collider& other) {
   GameManager& gm = GameManager::Instance();
   engine::Log& log = engine().log();
   const engine::GameObject& entered = other.game_object();
-  log.info("BEFORE CONDITIOn" + entered.name());
+  log.info("BEFORE CONDITIOn", entered.name());
   gm.b_IsDialogOpened = false;
   if (!entered.compare_tag("MissionCollider")) return;
   log.info("Arrowhandler is false>>");

@@ -1,6 +1,9 @@
 #include "app/core/scenario.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <iterator>
+#include <string_view>
 
 #include "app/core/game_components.hpp"
 #include "app/core/game_setup.hpp"
@@ -126,10 +129,20 @@ std::vector<Line> split_lines(std::string_view text, Run& run, bool& malformed) 
 }
 
 void write_log_line(std::ostream& out, const engine::LogLine& l) {
-  out << '[' << l.frame << "] ";
-  if (l.level == engine::LogLevel::Warning) out << "warning: ";
-  if (l.level == engine::LogLevel::Error) out << "error: ";
-  out << l.text << '\n';
+  // Three writes of ready bytes: the game writes lines every frame.
+  char head[48];
+  char* end = head;
+  *end++ = '[';
+  end = std::to_chars(end, head + 24, l.frame).ptr;
+  *end++ = ']';
+  *end++ = ' ';
+  std::string_view level = l.level == engine::LogLevel::Warning ? "warning: "
+                           : l.level == engine::LogLevel::Error ? "error: "
+                                                                  : "";
+  end = std::copy(level.begin(), level.end(), end);
+  out.write(head, end - head);
+  out.write(l.text.data(), static_cast<std::streamsize>(l.text.size()));
+  out.put('\n');
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ void check_log(Step& s, bool wanted) {
   auto it = std::find_if(lines.begin(), lines.end(),
                          [&](const engine::LogLine& l) { return l.text.find(text) != std::string::npos; });
   bool found = it != lines.end();
-  s.expect(found == wanted, found ? "[" + std::to_string(it->frame) + "] " + it->text
+  s.expect(found == wanted, found ? "[" + std::to_string(it->frame) + "] " + std::string(it->text)
                                   : "none of the " + std::to_string(lines.size()) +
                                         " lines since the mark");
 }

@@ -48,7 +48,7 @@ void cmd_load(Step& s) {
   if (ok) s.run().drawn = false;  // nothing of the new scene is on screen until a frame
   if (!ok) {
     auto lines = s.engine().log().lines_since(before);
-    s.fail(lines.empty() ? std::string("the scene was refused") : lines.back().text);
+    s.fail(lines.empty() ? std::string("the scene was refused") : std::string(lines.back().text));
   }
 }
 

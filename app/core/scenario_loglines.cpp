@@ -71,7 +71,7 @@ void check_log_errors(Step& s) {
   }
   s.expect(holds(c, got), std::to_string(got) + (first ? ", the first [" +
                                                             std::to_string(first->frame) + "] " +
-                                                            first->text
+                                                            std::string(first->text)
                                                       : std::string()));
 }
 

@@ -187,7 +187,7 @@ std::string fault(Run& run, Watch& w, bool frame_end) {
     std::string text = "an error line";
     for (auto it = log.lines().rbegin(); it != log.lines().rend(); ++it) {
       if (it->level == engine::LogLevel::Error) {
-        text += ": [" + std::to_string(it->frame) + "] " + it->text;
+        text += ": [" + std::to_string(it->frame) + "] " + std::string(it->text);
         break;
       }
     }

@@ -163,7 +163,7 @@ Value read_log(Step& s) {
   v.kind = Value::Kind::Lines;
   v.label = "log";
   for (const engine::LogLine& l : lines_since_mark(s)) {
-    v.lines.push_back("[" + std::to_string(l.frame) + "] " + l.text);
+    v.lines.push_back("[" + std::to_string(l.frame) + "] " + std::string(l.text));
   }
   v.shown = std::to_string(v.lines.size()) + (v.lines.size() == 1 ? " line" : " lines") +
             " since the mark";

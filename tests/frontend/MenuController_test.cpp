@@ -47,7 +47,7 @@ class MenuControllerTest : public ::testing::Test {
   }
   std::vector<std::string> lines(std::size_t mark) {
     std::vector<std::string> out;
-    for (const auto& l : e.log().lines_since(mark)) out.push_back(l.text);
+    for (const auto& l : e.log().lines_since(mark)) out.emplace_back(l.text);
     return out;
   }
   Engine e;

@@ -37,7 +37,7 @@ void expect_events(engine::Engine& e, const std::vector<Sent>& want) {
 
 std::vector<std::string> log_texts(engine::Engine& e) {
   std::vector<std::string> out;
-  for (const auto& l : e.log().lines()) out.push_back(l.text);
+  for (const auto& l : e.log().lines()) out.emplace_back(l.text);
   return out;
 }
 

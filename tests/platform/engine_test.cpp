@@ -10,6 +10,7 @@
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
 #include "platform/random.hpp"
+#include "support/alloc_counter.hpp"
 
 namespace {
 
@@ -172,6 +173,35 @@ TEST(Log, ACappedLogKeepsItsTailAndCountsEveryErrorLine) {
   EXPECT_EQ(log.lines().back().text, "i24");
   EXPECT_EQ(log.errors_written(), 5u) << "the dropped errors count too";
   EXPECT_EQ(log.lines_since(0).size(), log.lines().size());
+}
+
+TEST(Log, LineTextsSurviveDropsAndTheirStorageIsReusedWithoutAllocating) {
+  engine::Log log;
+  log.set_capacity(1000);
+  // Lines of every length up to a few hundred bytes, so blocks fill, empty and fill again.
+  auto line = [](std::size_t k) { return "line " + std::to_string(k) + std::string(k % 300, 'x'); };
+  std::size_t k = 0;
+  for (; k < 20'000; ++k) log.info(line(k));
+  // The oldest kept lines still read as written, after the storage of older ones was reused.
+  ASSERT_FALSE(log.lines().empty());
+  for (std::size_t i = 0; i < log.lines().size(); ++i) {
+    ASSERT_EQ(log.lines()[i].text, line(log.first_kept() + i)) << i;
+  }
+  const std::string first = line(k);  // the texts are made before counting
+  const std::string second = std::to_string(k);
+  std::size_t allocations = 0;
+  {
+    test_support::AllocationScope scope;
+    for (int n = 0; n < 5'000; ++n) log.info(first, second);
+    allocations = scope.count();
+  }
+  EXPECT_EQ(allocations, 0u) << "a capped log in steady state";
+  EXPECT_EQ(log.lines().back().text, first + second) << "two parts make one line";
+  log.info(std::string(300'000, 'y'));  // longer than a block
+  EXPECT_EQ(log.lines().back().text, std::string(300'000, 'y'));
+  log.info("");
+  EXPECT_EQ(log.lines().back().text, "");
+  EXPECT_EQ(log.lines()[log.lines().size() - 3].text, first + second);
 }
 
 TEST_F(EngineTest, UnknownOperationIsOneErrorLine) {

@@ -744,7 +744,7 @@ TEST(GameSetup, PreferencesWarningsReachTheLogOncePrefixed) {
   auto game = app::make_game(options, error);
   ASSERT_TRUE(game) << error;
   ASSERT_EQ(game->log().lines().size(), 1u);
-  const std::string& line = game->log().lines()[0].text;
+  const std::string line(game->log().lines()[0].text);
   EXPECT_EQ(line.rfind("prefs: " + path + " is unreadable (", 0), 0u) << line;
   game.reset();
   std::filesystem::remove_all(dir);

@@ -47,7 +47,7 @@ class SmallSceneTest : public ::testing::Test {
   /// The whole log lines since `mark`, in order.
   std::vector<std::string> lines(std::size_t mark) {
     std::vector<std::string> out;
-    for (const auto& l : e.log().lines_since(mark)) out.push_back(l.text);
+    for (const auto& l : e.log().lines_since(mark)) out.emplace_back(l.text);
     return out;
   }
   int count(std::size_t mark, const std::string& text) {
