@@ -214,6 +214,30 @@ void register_game_state(engine::StateTable& table) {
   table.add("RateUs.RateUsCount", &RateUs::RateUsCount);
 }
 
+void reset_game_state() {
+  // The same values as the fields' definitions.
+  GameManager::ResetForTests();
+  GameController::down1 = false;
+  GameController::gameend = false;
+  GameController::gameover = false;
+  GameController::levelcomplet = false;
+  TimeHandler::time = 3;
+  CapsuleManController1::speed = 200;
+  CapsuleManController1::move1 = false;
+  CapsuleManController1::check = false;
+  CapsuleManController1::speed1 = 0.1f;
+  CapsuleManController1::press2 = false;
+  game1::i = 0;
+  game2::i = 0;
+  game3::i = 0;
+  gamewin::speed = 0;
+  gamewin::stop1 = false;
+  lives::live = 8;
+  stoponcolider::speedup = false;
+  stoponcolider::crashed = 0;
+  RateUs::RateUsCount = 0;
+}
+
 void connect_game_state(engine::Engine& engine) {
   // The catalogue points into the scene that is going away.
   engine.add_scene_unload_listener(

@@ -8,7 +8,6 @@
 #include "app/core/game_components.hpp"
 #include "app/core/game_setup.hpp"
 #include "app/core/scenario_support.hpp"
-#include "gameplay/GameManager.hpp"
 #include "platform/file_io.hpp"
 #include "platform/prefs.hpp"
 
@@ -192,7 +191,7 @@ ScenarioResult run_scenario(std::string_view text, std::string_view file,
   }
 
   // Every run starts from the game state a fresh process has.
-  GameManager::ResetForTests();
+  reset_game_state();
   GameOptions game;
   game.scenes_dir = options.scenes_dir;
   game.prefs_path = options.prefs_path;

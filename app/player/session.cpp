@@ -6,12 +6,10 @@
 #include "app/core/game_components.hpp"
 #include "app/player/ad_standins.hpp"
 #include "app/core/game_setup.hpp"
-#include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/engine.hpp"
 #include "platform/services.hpp"
 #include "platform/state_table.hpp"
-#include "triggers/stoponcolider.hpp"
 
 namespace player {
 
@@ -32,12 +30,7 @@ bool start_level(engine::Engine& engine, int level, std::string& error) {
 
 std::unique_ptr<Session> Session::start(const StartOptions& options, std::string& error) {
   // Every session starts from the game state a fresh process has.
-  GameManager::ResetForTests();
-  // The outcome flags are class-wide and outlive a game; a new session starts without them.
-  GameController::gameover = false;
-  GameController::gameend = false;
-  GameController::levelcomplet = false;
-  stoponcolider::crashed = 0;
+  app::reset_game_state();
   app::GameOptions game;
   game.scenes_dir = options.scenes_dir;
   game.prefs_path = options.prefs_path;

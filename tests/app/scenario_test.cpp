@@ -221,6 +221,17 @@ TEST(ScenarioDeterminism, SameScenarioTwiceInOneProcessGivesTheSameBytes) {
   EXPECT_EQ(a.out, b.out);
 }
 
+// A run that ended a level leaves the class-wide flags set; the next run in the same process
+// starts as a fresh process would, not with the last run's outcome.
+TEST(ScenarioDeterminism, ARunStartsWithoutTheClassWideStateOfTheLastOne) {
+  Played ended = play("set GameController.gameover true\nset game3.i 2\nset TimeHandler.time 0\n"
+                      "set stoponcolider.crashed 1\n");
+  ASSERT_EQ(ended.status(), kPassed) << ended.out;
+  Played next = play("assert state GameController.gameover == false\nassert state game3.i == 0\n"
+                     "assert state TimeHandler.time == 3\nassert state stoponcolider.crashed == 0\n");
+  EXPECT_EQ(next.status(), kPassed) << next.out;
+}
+
 TEST(ScenarioDeterminism, SameScenarioTwiceThroughTheExecutableGivesTheSameBytes) {
   // The bench components exist only in this test binary, so the executable plays the game's
   // own scenes here.
