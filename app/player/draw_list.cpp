@@ -81,7 +81,9 @@ void DrawList::reset(int width, int height) {
     // Room for a busy screen from the first frame on, so a list that grows as the cart drives
     // into a fuller part of the map does not reach for the heap.
     commands_.resize(1024);
-    for (DrawCommand& c : commands_) c.text.reserve(48);
+    // Texts up to a panel's few lines fit without reaching for the heap in whichever slot
+    // they land.
+    for (DrawCommand& c : commands_) c.text.reserve(160);
   }
   width_ = width;
   height_ = height;
@@ -106,7 +108,7 @@ DrawCommand& DrawList::add(DrawKind kind, Layer layer, const GameObject* object)
   c.radius = 0;
   c.text_height = 0;
   c.text.clear();  // keeps its capacity for the next frame
-  if (kind == DrawKind::Text && c.text.capacity() < 48) c.text.reserve(48);  // once per slot
+  if (kind == DrawKind::Text && c.text.capacity() < 160) c.text.reserve(160);  // once per slot
   c.object = object;
   return c;
 }
