@@ -32,11 +32,7 @@ const player::DrawList& screen(Step& s) {
 
 // Where a finger presses the button `name`; fails with the reason when none could.
 Tap require_tap(Step& s, const std::string& name, engine::Button*& button) {
-  GameObject* o = find_any(s.engine(), name);
-  if (!o) s.fail("no object " + quoted(name));
-  if (!o->active_in_hierarchy()) s.fail(quoted(name) + " is hidden");
-  button = &require_button(s, *o, name);
-  if (!button->enabled()) s.fail("the Button of " + quoted(name) + " is disabled");
+  button = &require_enabled_button(s, name);
   if (!s.run().drawn) {
     s.fail(quoted(name) + " is not on screen yet: no frame has been drawn since the load "
            "(a frame first, or press direct)");
