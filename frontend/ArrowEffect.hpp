@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class ArrowEffect : public engine::Component {
+class ArrowEffect final : public engine::Component {
  public:
   void start() override;
 };

@@ -4,7 +4,7 @@
 
 #include "platform/component.hpp"
 
-class BgSoundController : public engine::Component {
+class BgSoundController final : public engine::Component {
  public:
   /// The surviving instance, or null.
   static BgSoundController* instance;

@@ -4,7 +4,7 @@
 #include "platform/component.hpp"
 #include "platform/routine.hpp"
 
-class BlinkEffect : public engine::Component {
+class BlinkEffect final : public engine::Component {
  public:
   void start() override;
 

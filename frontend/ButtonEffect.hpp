@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class ButtonEffect : public engine::Component {
+class ButtonEffect final : public engine::Component {
  public:
   void start() override;
 };

@@ -11,7 +11,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class ConcentAndPolicy : public engine::Component {
+class ConcentAndPolicy final : public engine::Component {
  public:
   engine::GameObject* consentPanel = nullptr;
   engine::GameObject* privacyPanel = nullptr;

@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class DownArrowEffect : public engine::Component {
+class DownArrowEffect final : public engine::Component {
  public:
   void start() override;
 };

@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class LeftArrowEffect : public engine::Component {
+class LeftArrowEffect final : public engine::Component {
  public:
   void start() override;
 };

@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class LockInApps : public engine::Component {
+class LockInApps final : public engine::Component {
  public:
   void start() override;
 };

@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class LoopRotate : public engine::Component {
+class LoopRotate final : public engine::Component {
  public:
   void start() override;
 };

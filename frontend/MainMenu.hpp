@@ -13,7 +13,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class MainMenu : public engine::Component {
+class MainMenu final : public engine::Component {
  public:
   /// The main menu of the current scene; set on its first frame.
   static MainMenu* instance;

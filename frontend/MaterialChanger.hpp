@@ -11,7 +11,7 @@ template <class T>
 class Fields;
 }
 
-class MaterialChanger : public engine::Component {
+class MaterialChanger final : public engine::Component {
  public:
   std::vector<engine::Material> AdditionalMaterials;  ///< At least 3.
   int i = 0;                                          ///< The index picked.

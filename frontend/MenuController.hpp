@@ -14,7 +14,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class MenuController : public engine::Component {
+class MenuController final : public engine::Component {
  public:
   engine::GameObject* levelPanel = nullptr;
   /// Lock overlays of levels 2 to 8 (level n at index n - 2).

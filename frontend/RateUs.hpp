@@ -13,7 +13,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class RateUs : public engine::Component {
+class RateUs final : public engine::Component {
  public:
   /// Chances counted in this run since the popup last showed; never stored.
   static std::int32_t RateUsCount;

@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class Rotation : public engine::Component {
+class Rotation final : public engine::Component {
  public:
   void start() override;
 };

@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class ScaleBtnEffect : public engine::Component {
+class ScaleBtnEffect final : public engine::Component {
  public:
   void start() override;
 };

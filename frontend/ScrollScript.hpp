@@ -9,7 +9,7 @@ template <class T>
 class Fields;
 }
 
-class ScrollScript : public engine::Component {
+class ScrollScript final : public engine::Component {
  public:
   engine::Vec2 speed{3, 0};
   engine::Vec2 direction{-1, 0};

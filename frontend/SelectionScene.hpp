@@ -12,7 +12,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class SelectionScene : public engine::Component {
+class SelectionScene final : public engine::Component {
  public:
   std::vector<engine::GameObject*> locked;  // lock overlays of levels 2 to 8, at n - 2
   engine::GameObject* loading = nullptr;

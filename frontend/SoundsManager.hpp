@@ -32,7 +32,7 @@ enum class SoundsLocation : std::int32_t {
   Resume = 10,
 };
 
-class SoundsManager : public engine::Component {
+class SoundsManager final : public engine::Component {
  public:
   /// The surviving instance; callers test it before use.
   static SoundsManager* instance;

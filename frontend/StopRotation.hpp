@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class StopRotation : public engine::Component {
+class StopRotation final : public engine::Component {
  public:
   void update() override;
 };

@@ -3,7 +3,7 @@
 
 #include "platform/component.hpp"
 
-class TyreRotation : public engine::Component {
+class TyreRotation final : public engine::Component {
  public:
   void update() override;
 };

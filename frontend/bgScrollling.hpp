@@ -11,7 +11,7 @@ template <class T>
 class Fields;
 }
 
-class bgScrollling : public engine::Component {
+class bgScrollling final : public engine::Component {
  public:
   float speed = 0;
 

@@ -13,7 +13,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class textfield : public engine::Component {
+class textfield final : public engine::Component {
  public:
   engine::InputField* name = nullptr;  // where the player types the name
   engine::GameObject* okbutton = nullptr;

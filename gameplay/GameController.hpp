@@ -13,7 +13,7 @@ template <class T>
 class Fields;
 }
 
-class GameController : public engine::Component {
+class GameController final : public engine::Component {
  public:
   int check = 1;
   bool andHandBrake = false;

@@ -11,7 +11,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class TimeHandler : public engine::Component {
+class TimeHandler final : public engine::Component {
  public:
   engine::TextLabel* timer = nullptr;   // label on "TimerText", looked up at start
   engine::TextLabel* timer1 = nullptr;  // label on "Time", looked up at start

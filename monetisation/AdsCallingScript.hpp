@@ -14,7 +14,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class AdsCallingScript : public engine::Component {
+class AdsCallingScript final : public engine::Component {
  public:
   int success = 0;
   int fails = 0;

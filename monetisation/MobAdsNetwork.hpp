@@ -24,7 +24,7 @@ class Fields;
 
 enum class BannerStatus : std::int32_t { Show = 0, Hide = 1 };
 
-class MobAdsNetwork : public engine::Component {
+class MobAdsNetwork final : public engine::Component {
  public:
   BannerStatus statusOfBanner = BannerStatus::Show;
   std::string BannerID = "ca-app-pub-3940256099942544/6300978111";

@@ -11,7 +11,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class ReportEvents : public engine::Component {
+class ReportEvents final : public engine::Component {
  public:
   std::int32_t levelNo = 0;  // the level last chosen; the scene may give a starting value
 

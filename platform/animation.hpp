@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Animation : public Component {
+class Animation final : public Component {
  public:
   std::vector<std::string> clips;  ///< Names of the clips this object has.
   std::string clip;                ///< The default clip; empty for none.

@@ -36,7 +36,7 @@ class AudioListener {
 
 enum class PlayState : std::uint8_t { Stopped, Playing, Paused };
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
  public:
   std::string clip;                     ///< Name of the clip; empty plays silence.
   float volume = 1.0f;                  ///< 0 to 1.
@@ -80,7 +80,7 @@ class AudioSource : public Component {
 };
 
 /// A mixer whose exposed float parameters are set and read by name.
-class AudioMixer : public Component {
+class AudioMixer final : public Component {
  public:
   /// The exposed parameters with their values as authored; names are unique.
   std::vector<std::pair<std::string, float>> parameters;

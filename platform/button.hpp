@@ -26,7 +26,7 @@ struct Binding {
 GameObject* binding_receiver(const Binding& binding, GameObject* control_target,
                              bool control_target_lost, GameObject& self);
 
-class Button : public Component {
+class Button final : public Component {
  public:
   GameObject* target = nullptr;  ///< Receives on_press, on_release and target-less bindings.
   std::string on_press;          ///< Sent when the button goes down.

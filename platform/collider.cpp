@@ -10,7 +10,7 @@ namespace {
 Rigidbody* nearest_body(const GameObject* o) {
   for (; o; o = o->parent()) {
     for (auto& c : o->components()) {
-      auto* rb = dynamic_cast<Rigidbody*>(c.get());
+      auto* rb = component_cast<Rigidbody>(c.get());
       if (rb && rb->is_active_and_enabled()) return rb;
     }
   }

@@ -36,14 +36,14 @@ class Collider : public Component {
 };
 
 /// An oriented box: the object's world rotation, `size` times the lossy scale.
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
  public:
   Vec3 center{};            ///< Local offset of the box centre (object units).
   Vec3 size = Vec3::one();  ///< Local edge lengths (object units).
 };
 
 /// A sphere whose radius is scaled by the largest absolute axis of the lossy scale.
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
  public:
   Vec3 center{};        ///< Local offset of the centre (object units).
   float radius = 0.5f;  ///< Local radius (object units).
@@ -72,7 +72,7 @@ class Collider2D : public Component {
 };
 
 /// A rectangle in the x-y plane, turned by the object's rotation about z.
-class BoxCollider2D : public Collider2D {
+class BoxCollider2D final : public Collider2D {
  public:
   Vec2 offset{};          ///< Local offset of the centre (object units).
   Vec2 size{1.0f, 1.0f};  ///< Local width and height (object units).

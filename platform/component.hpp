@@ -52,6 +52,9 @@ void call_member(Component& c) {
     (static_cast<C&>(c).*Method)(0);
   }
 }
+// One object per class: its address names the class.
+template <class T>
+inline constexpr char kind_tag = 0;
 template <auto Method>
 void call_member_with(Component& c, int argument) {
   using C = typename MemberClass<decltype(Method)>::type;
@@ -161,6 +164,12 @@ class Component {
   // frame does not walk the many components that have none. True unless known otherwise.
   bool has_update_ = true;
   bool has_fixed_update_ = true;
+  // The class it was made as (a tag per class), so that looking up a final class is a
+  // comparison instead of a dynamic_cast; null for a component made otherwise.
+  const void* kind_ = nullptr;
+
+  template <class T>
+  friend T* component_cast(Component* c);
 
  public:
   /// Notes which per-frame hooks class T overrides (made through add_component or the registry).
@@ -173,7 +182,21 @@ class Component {
     if constexpr (requires { &T::fixed_update; }) {
       c.has_fixed_update_ = !std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>;
     }
+    c.kind_ = &detail::kind_tag<T>;
   }
 };
+
+/// `c` as a T, or null: dynamic_cast, but for a final class only the made-as tag is compared
+/// (nothing can derive from it, so the tag decides). The game looks components up by class
+/// every frame, and a failed dynamic_cast walks the whole class tree.
+template <class T>
+T* component_cast(Component* c) {
+  using Plain = std::remove_cv_t<T>;
+  if constexpr (std::is_final_v<Plain>) {
+    if (c->kind_ == &detail::kind_tag<Plain>) return static_cast<T*>(c);
+    if (c->kind_) return nullptr;
+  }
+  return dynamic_cast<T*>(c);
+}
 
 }  // namespace engine

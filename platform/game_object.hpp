@@ -105,7 +105,7 @@ class GameObject {
   template <class T>
   T* get_component() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+      if (auto* t = component_cast<T>(c.get()); t && !c->destroyed()) return t;
     return nullptr;
   }
   /// Like get_component, but throws MissingObject when there is none.

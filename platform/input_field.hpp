@@ -14,7 +14,7 @@ namespace engine {
 
 class TextLabel;
 
-class InputField : public Component {
+class InputField final : public Component {
  public:
   std::string text;                    ///< What the field holds, UTF-8.
   TextLabel* textComponent = nullptr;  ///< Shows the text; its own object's label when null.

@@ -20,7 +20,7 @@ enum class GroundKind : std::uint8_t { Grass, Meadow, Field, Crops, Yard, Dirt, 
 
 /// A flat area of ground: a `size` (x across, y along the object's forward, in metres)
 /// rectangle centred on the object and turned with it.
-class GroundArea : public Component {
+class GroundArea final : public Component {
  public:
   GroundKind kind = GroundKind::Grass;
   Vec2 size{10, 10};
@@ -30,7 +30,7 @@ class GroundArea : public Component {
 enum class RoadKind : std::uint8_t { Dirt, Gravel, Track, Bridge };
 
 /// A road: a line through `points` (local to the object, metres), `width` wide.
-class RoadLine : public Component {
+class RoadLine final : public Component {
  public:
   RoadKind kind = RoadKind::Dirt;
   std::vector<Vec3> points;
@@ -72,7 +72,7 @@ enum class PropKind : std::uint8_t {
 /// Something standing on the map, drawn as its `kind`. Placed by its own object, or worn by
 /// another object (`on`): then it is drawn in that object's place and footprint, only while
 /// that object is shown, instead of that object's own shape.
-class Prop : public Component {
+class Prop final : public Component {
  public:
   PropKind kind = PropKind::Tree;
   /// Footprint in metres (x across, y along the forward); (0, 0): the worn object's own.
@@ -91,7 +91,7 @@ class Sprite;
 /// texts[n - first] while the named game-state value (an int, see StateTable) is n; else
 /// texts[n] while `source` shows the n-th sprite of its collection. Without a text for the
 /// value, the label's own text shows. The level start panel names its level and goal so.
-class SpriteCaption : public Component {
+class SpriteCaption final : public Component {
  public:
   Sprite* source = nullptr;
   std::string state;
@@ -105,7 +105,7 @@ class SpriteCaption : public Component {
 /// The panels that take the screen while they are up (a dialog, the pause panel): while one
 /// of them is shown and on screen, nothing else of the 2D layers is drawn or takes presses,
 /// and no marker or minimap shows.
-class ScreenPanels : public Component {
+class ScreenPanels final : public Component {
  public:
   std::vector<GameObject*> panels;
 };
@@ -113,7 +113,7 @@ class ScreenPanels : public Component {
 /// Objects of the 2D layers (and their children) drawn only while the named game-state value
 /// (an int or a flag, 1 for true) is one of `values`; with no `state`, never (a placeholder
 /// that has nothing to show). Only what is drawn changes, never what the game does.
-class ShowWhen : public Component {
+class ShowWhen final : public Component {
  public:
   std::vector<GameObject*> objects;
   std::string state;
@@ -125,7 +125,7 @@ class ShowWhen : public Component {
 /// value, {STATE:02} the same as a whole number of at least two digits, and
 /// {followed:Class.field} a field of the cart the camera follows (or of its first child
 /// that has the class).
-class StateText : public Component {
+class StateText final : public Component {
  public:
   std::vector<std::string> states;
   std::vector<int> values;
@@ -136,7 +136,7 @@ class StateText : public Component {
 /// A picture of a level's task for its start panel, drawn over the object's rect: the cart on
 /// a road with the level's gates ahead (gates[n - first] while the named state is n) and, in a
 /// race, its rivals (rivals[n - first]), and a clock.
-class GoalPicture : public Component {
+class GoalPicture final : public Component {
  public:
   std::string state;
   int first = 1;
@@ -146,7 +146,7 @@ class GoalPicture : public Component {
 
 /// A sound the player plays when `object` shrinks along x (a health bar losing a step): clip
 /// `clip`, at the sounds' level. Only what is heard changes.
-class CueOnShrink : public Component {
+class CueOnShrink final : public Component {
  public:
   GameObject* object = nullptr;
   std::string clip = "hit";
@@ -156,7 +156,7 @@ class Camera;
 
 /// The camera button's views: each NextView sets the camera's view size to the next of
 /// `view_sizes` (close, far, wide...), in turn. Only the picture changes.
-class CameraViews : public Component {
+class CameraViews final : public Component {
  public:
   Camera* camera = nullptr;
   std::vector<float> view_sizes;

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-class ObjectSwitch : public Component {
+class ObjectSwitch final : public Component {
  public:
   void Show();
   void Hide();

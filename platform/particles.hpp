@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
  public:
   bool play_on_awake = false;  ///< Starts playing when the object first wakes.
   bool loop = false;           ///< Plays until stopped; otherwise for `duration` seconds.

@@ -54,7 +54,7 @@ Vec3 Camera::screen_to_world(Vec3 screen) const {
 Camera* Camera::main(Engine& engine) {
   for (GameObject* o : engine.find_with_tag("MainCamera")) {
     for (const auto& c : o->components()) {
-      auto* cam = dynamic_cast<Camera*>(c.get());
+      auto* cam = component_cast<Camera>(c.get());
       if (cam && !cam->destroyed() && cam->enabled()) return cam;
     }
   }

@@ -22,7 +22,7 @@ struct Material {
 enum class Shape : std::uint8_t { Box, Sphere, Quad, Route, Arrow, Stripes };
 
 /// A mesh renderer: a shape of the object's scale, with one or more materials.
-class Renderer : public Component {
+class Renderer final : public Component {
  public:
   Shape shape = Shape::Box;
   std::vector<Material> materials{Material{}};
@@ -56,7 +56,7 @@ class MaterialLibrary {
 };
 
 /// A camera. Only enabled cameras on active objects draw.
-class Camera : public Component {
+class Camera final : public Component {
  public:
   bool orthographic = false;
   float depth = 0;         ///< Higher depth draws later.
@@ -74,7 +74,7 @@ class Camera : public Component {
 };
 
 /// A 2D sprite chosen by name from its collection.
-class Sprite : public Component {
+class Sprite final : public Component {
  public:
   std::vector<std::string> collection;  ///< Sprite names available to this sprite.
   std::string sprite;                   ///< The sprite shown now.

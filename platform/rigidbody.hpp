@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
  public:
   /// Moved only by scripts: velocity, gravity, drag and contact push-out leave it alone.
   bool is_kinematic = false;

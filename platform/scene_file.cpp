@@ -1,7 +1,5 @@
 #include "platform/scene_file.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -9,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/file_io.hpp"
 #include "platform/scene_lexer.hpp"
@@ -536,43 +534,43 @@ bool check_scene_file(const std::string& path, const ComponentRegistry& registry
 
 namespace {
 
-// Parsed files by path, reused while the file's modification time and size stay the same.
+// Parsed files by path, reused while the file reads the same byte for byte (a comparison
+// costs far less than a parse, and unlike a modification time it cannot be fooled by a
+// rewrite within the clock's tick). Shared by every game made with one preparer.
 class SceneFileCache {
  public:
   explicit SceneFileCache(const ComponentRegistry& registry) : registry_(registry) {}
 
   std::shared_ptr<const ParsedScene> get(const std::string& path, std::string& error) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-      error = path + ": " + std::strerror(errno);
+    std::string text;
+    IoStatus s = read_text_file(path, text);
+    if (!s.ok()) {
+      error = s.code == EFBIG ? s.message : path + ": " + s.message;
       return nullptr;
     }
-    Stamp stamp{static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                static_cast<std::int64_t>(st.st_size)};
-    auto it = entries_.find(path);
-    if (it != entries_.end() && it->second.stamp == stamp) return it->second.scene;
-    std::optional<ParsedScene> parsed = read_scene_file(path, registry_, error);
-    if (!parsed) {
-      if (it != entries_.end()) entries_.erase(it);
-      return nullptr;
-    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == path; });
+    if (it != entries_.end() && it->text == text) return it->scene;
+    if (it != entries_.end()) entries_.erase(it);
+    std::optional<ParsedScene> parsed = parse_scene(text, path, registry_, error);
+    if (!parsed) return nullptr;
     auto scene = std::make_shared<const ParsedScene>(std::move(*parsed));
-    entries_[path] = Entry{stamp, scene};
+    if (entries_.size() == kMaxEntries) entries_.erase(entries_.begin());  // the oldest
+    entries_.push_back(Entry{path, std::move(text), scene});
     return scene;
   }
 
  private:
-  struct Stamp {
-    std::int64_t mtime_ns = 0;
-    std::int64_t size = 0;
-    bool operator==(const Stamp&) const = default;
-  };
+  // A game has a handful of scene files; many games over many folders (tests) stay bounded.
+  static constexpr std::size_t kMaxEntries = 32;
   struct Entry {
-    Stamp stamp;
+    std::string path;
+    std::string text;
     std::shared_ptr<const ParsedScene> scene;
   };
   const ComponentRegistry& registry_;
-  std::unordered_map<std::string, Entry> entries_;
+  std::mutex mutex_;
+  std::vector<Entry> entries_;  // oldest first
 };
 
 }  // namespace

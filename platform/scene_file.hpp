@@ -83,8 +83,9 @@ bool check_scene_file(const std::string& path, const ComponentRegistry& registry
                       std::string& error);
 
 /// The engine's scene preparer for files: reads the entry's path (a parsed file is reused
-/// while its modification time and size stay the same) and refuses a file whose `scene`
-/// line names another scene than the entry. The registry must outlive the preparer.
+/// while the file reads the same, by every engine given a copy of this preparer) and refuses
+/// a file whose `scene` line names another scene than the entry. The registry must outlive
+/// the preparer and its copies.
 ScenePreparer make_scene_preparer(const ComponentRegistry& registry);
 
 /// One value in scene-file syntax ("(1, 2, 3)", "[a, \"b\"]", "null"...), for setting

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class SceneLoader : public Component {
+class SceneLoader final : public Component {
  public:
   std::string scene;  ///< The scene's name in the build list.
 

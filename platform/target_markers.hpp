@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class TargetMarkers : public Component {
+class TargetMarkers final : public Component {
  public:
   std::vector<GameObject*> targets;  ///< Marker n follows targets[n].
   std::vector<bool> hidden;          ///< Hidden flags, as authored; padded to targets' size.

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class TextLabel : public Component {
+class TextLabel final : public Component {
  public:
   std::string text;
   Color color{};

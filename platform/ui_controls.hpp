@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class Toggle : public Component {
+class Toggle final : public Component {
  public:
   bool is_on = false;                     ///< The state shown.
   GameObject* target = nullptr;           ///< Receives target-less bindings; own object when null.
@@ -36,7 +36,7 @@ class Toggle : public Component {
   static Toggle* current_;
 };
 
-class Slider : public Component {
+class Slider final : public Component {
  public:
   float min_value = 0.0f;
   float max_value = 1.0f;

@@ -11,13 +11,13 @@ namespace engine {
 class GameObject;
 
 /// The vehicle package's controller. The game only switches it on and off.
-class VehicleController : public Component {
+class VehicleController final : public Component {
  public:
   float max_speed = 10;  ///< Units per second; the windowed player may drive with it.
 };
 
 /// Follows a target from behind and above, as a chase camera does.
-class ChaseCamera : public Component {
+class ChaseCamera final : public Component {
  public:
   GameObject* target = nullptr;
   float distance = 8;  ///< Behind the target, world units.
@@ -28,7 +28,7 @@ class ChaseCamera : public Component {
 };
 
 /// Moves its object along waypoints at `speed` units per second while enabled.
-class PathFollower : public Component {
+class PathFollower final : public Component {
  public:
   std::vector<GameObject*> waypoints;
   float speed = 1;
@@ -44,7 +44,7 @@ class PathFollower : public Component {
 };
 
 /// The on-screen joystick: a position with each axis in [-1, 1].
-class Joystick : public Component {
+class Joystick final : public Component {
  public:
   Vec2 position{};
   /// How far, in screen pixels, a drag from where the finger went down reaches a full tilt.

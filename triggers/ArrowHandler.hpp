@@ -10,7 +10,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class ArrowHandler : public engine::Component {
+class ArrowHandler final : public engine::Component {
  public:
   engine::GameObject* arrow = nullptr;  ///< The arrow is aimed only while this is active.
 

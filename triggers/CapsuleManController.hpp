@@ -14,7 +14,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class CapsuleManController : public engine::Component {
+class CapsuleManController final : public engine::Component {
  public:
   engine::GameObject* myTransform = nullptr;  // own object, cached at start
   engine::Rigidbody* myRigidbody = nullptr;   // own body, cached at start

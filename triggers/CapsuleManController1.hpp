@@ -12,7 +12,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class CapsuleManController1 : public engine::Component {
+class CapsuleManController1 final : public engine::Component {
  public:
   engine::GameObject* myTransform = nullptr;  // own object, cached at start
   engine::Rigidbody* myRigidbody = nullptr;   // own body, cached at start

@@ -4,7 +4,7 @@
 
 #include "platform/component.hpp"
 
-class CollisionScript : public engine::Component {
+class CollisionScript final : public engine::Component {
  public:
   void start() override;
   void update() override;

@@ -30,7 +30,7 @@ class DragEvent {
   std::uint64_t next_ = 1;
 };
 
-class Drag : public engine::Component {
+class Drag final : public engine::Component {
  public:
   engine::Vec3 screenPoint{};  ///< Its z is the depth of the screen-to-world conversion.
   engine::Vec3 offset{};       ///< Object minus pointer, in world space, from the last press.

@@ -10,7 +10,7 @@ template <class T>
 class Fields;
 }
 
-class characterCollider : public engine::Component {
+class characterCollider final : public engine::Component {
  public:
   void on_trigger_enter(engine::Collider& other) override;
 

@@ -10,7 +10,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class game1 : public engine::Component {
+class game1 final : public engine::Component {
  public:
   static int i;  ///< Passes counted, shared by every game1; zeroed when level 3 starts.
   bool check = false;

@@ -9,7 +9,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class game2 : public engine::Component {
+class game2 final : public engine::Component {
  public:
   static int i;  ///< Passes counted, shared by every game2; zeroed when level 3 starts.
   bool check = false;

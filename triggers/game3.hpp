@@ -16,7 +16,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class game3 : public engine::Component {
+class game3 final : public engine::Component {
  public:
   static int i;  ///< Racers counted at the finish; back to 0 when the player wins.
   bool check2 = false;                ///< This racer has been counted.

@@ -8,7 +8,7 @@ template <class T>
 class Fields;
 }
 
-class gameover : public engine::Component {
+class gameover final : public engine::Component {
  public:
   void on_trigger_enter(engine::Collider& other) override;
 

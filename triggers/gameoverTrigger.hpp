@@ -9,7 +9,7 @@ template <class T>
 class Fields;
 }
 
-class gameoverTrigger : public engine::Component {
+class gameoverTrigger final : public engine::Component {
  public:
   void on_trigger_enter(engine::Collider& other) override;
 

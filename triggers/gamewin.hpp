@@ -12,7 +12,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class gamewin : public engine::Component {
+class gamewin final : public engine::Component {
  public:
   static float speed;  ///< 200 while the effect runs; also cleared by the completion dialog.
   static bool stop1;   ///< True once the box has left: ends the logging cycles.

@@ -9,7 +9,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class lives : public engine::Component {
+class lives final : public engine::Component {
  public:
   static int live;
   engine::TextLabel* livelabe = nullptr;

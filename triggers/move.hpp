@@ -4,7 +4,7 @@
 
 #include "platform/component.hpp"
 
-class move : public engine::Component {
+class move final : public engine::Component {
  public:
   void on_trigger_enter(engine::Collider& other) override;
 };

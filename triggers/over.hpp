@@ -9,7 +9,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class over : public engine::Component {
+class over final : public engine::Component {
  public:
   engine::GameObject* button = nullptr;  ///< Hidden by the crash.
   engine::GameObject* camer = nullptr;   ///< Shown by the crash.

@@ -9,7 +9,7 @@ template <class T>
 class Fields;
 }
 
-class reposition : public engine::Component {
+class reposition final : public engine::Component {
  public:
   /// Where "Horse Cart" is put back (its local position). The default is the place of the
   /// map the game was first made for; a scene on another map sets its own.

@@ -10,7 +10,7 @@ template <class T>
 class Fields;
 }  // namespace engine
 
-class stoponcolider : public engine::Component {
+class stoponcolider final : public engine::Component {
  public:
   static bool speedup;  ///< Cleared at the scene start; nothing else uses it.
   int a = 0;            ///< Hits counted, at most 7.

@@ -4,7 +4,7 @@
 
 #include "platform/component.hpp"
 
-class tagScrript : public engine::Component {
+class tagScrript final : public engine::Component {
  public:
   void start() override;
   void update() override;

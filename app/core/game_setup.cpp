@@ -72,7 +72,10 @@ std::unique_ptr<engine::Engine> make_game(const GameOptions& options, std::strin
   game->set_registry(registry);
   connect_game_state(*game);
   game->set_build_list(std::move(*list));
-  game->set_scene_preparer(engine::make_scene_preparer(*registry));
+  // One preparer for the process, as there is one registry: a game made after another (the
+  // runner's scenarios, the benchmarks) reuses the scenes already parsed.
+  static const engine::ScenePreparer preparer = engine::make_scene_preparer(*registry);
+  game->set_scene_preparer(preparer);
   return game;
 }
 

@@ -141,7 +141,7 @@ struct Parts {
 template <class T>
 bool take(engine::Component* c, T*& slot) {
   if (slot) return false;
-  slot = dynamic_cast<T*>(c);
+  slot = engine::component_cast<T>(c);
   return slot != nullptr;
 }
 
@@ -559,7 +559,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       const GameObject& o = *owned;
       if (o.destroyed() || !o.active_in_hierarchy()) continue;
       for (const auto& c : o.components()) {
-        auto* cam = dynamic_cast<const engine::Camera*>(c.get());
+        auto* cam = engine::component_cast<const engine::Camera>(c.get());
         if (!cam || cam->destroyed() || !cam->enabled()) continue;
         if (cam->overlay) {
           if (overlays_used_ == overlays_.size()) overlays_.push_back({});
@@ -602,13 +602,13 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       const GameObject& o = *owned;
       if (o.destroyed()) continue;
       for (const auto& c : o.components()) {
-        if (auto* rule = dynamic_cast<const engine::ShowWhen*>(c.get());
+        if (auto* rule = engine::component_cast<const engine::ShowWhen>(c.get());
             rule && !rule->destroyed() && rule->enabled() && o.active_in_hierarchy() && !shown_by(*rule, state_)) {
           for (const GameObject* h : rule->objects) {
             if (h) hidden_.push_back(h);
           }
         }
-        auto* prop = dynamic_cast<const engine::Prop*>(c.get());
+        auto* prop = engine::component_cast<const engine::Prop>(c.get());
         if (prop && !prop->destroyed() && prop->enabled() && prop->on && !prop->on->destroyed()) {
           worn_.push_back({prop->on, prop});
         }

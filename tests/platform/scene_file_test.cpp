@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -674,6 +675,20 @@ TEST_F(SceneFileTest, AChangedFileIsReadAgain) {
   files.write("A.scene", "scene \"A\"\nobject \"One\"\n  component Nope\n");
   EXPECT_FALSE(game.load_scene_now("A"));
   EXPECT_NE(game.find("Two"), nullptr);
+}
+
+TEST_F(SceneFileTest, ARewriteOfTheSameSizeAndTimeIsReadAgain) {
+  use_files({{"A", "scene \"A\"\nobject \"One\"\n"}});
+  ASSERT_TRUE(game.load_scene_now("A"));
+  const std::string path = files.path() + "/A.scene";
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  files.write("A.scene", "scene \"A\"\nobject \"Two\"\n");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(game.load_scene_now("A"));
+  EXPECT_NE(game.find("Two"), nullptr);
+  EXPECT_EQ(game.find("One"), nullptr);
 }
 
 // ---- build list and set-up ------------------------------------------------------------------

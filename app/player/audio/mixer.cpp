@@ -48,7 +48,7 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
       const engine::GameObject& o = *owned;
       if (o.destroyed()) continue;
       for (const auto& c : o.components()) {
-        const auto* s = dynamic_cast<const engine::AudioSource*>(c.get());
+        const auto* s = engine::component_cast<const engine::AudioSource>(c.get());
         if (!s || s->destroyed() || s->state() == engine::PlayState::Stopped || s->clip.empty())
           continue;
         auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) {
