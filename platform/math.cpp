@@ -16,26 +16,6 @@ Quat Quat::euler(Vec3 d) {
          angle_axis(d.z, Vec3::forward());
 }
 
-Quat Quat::normalized() const {
-  float len = std::sqrt(x * x + y * y + z * z + w * w);
-  if (len < 1e-12f) return identity();
-  float inv = 1.0f / len;
-  return {x * inv, y * inv, z * inv, w * inv};
-}
-
-Quat operator*(Quat a, Quat b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-          a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-          a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-Vec3 operator*(Quat q, Vec3 v) {
-  Vec3 u{q.x, q.y, q.z};
-  Vec3 t = 2.0f * Vec3::cross(u, v);
-  return v + q.w * t + Vec3::cross(u, t);
-}
-
 float wrap_degrees(float degrees) {
   float r = std::fmod(degrees, 360.0f);
   if (r < 0) r += 360.0f;

@@ -62,10 +62,25 @@ struct Quat {
   /// Euler angles in degrees, each in [0, 360).
   Vec3 euler_angles() const;
   Quat inverse() const { return {-x, -y, -z, w}; }
-  Quat normalized() const;
+  Quat normalized() const {
+    float len = std::sqrt(x * x + y * y + z * z + w * w);
+    if (len < 1e-12f) return identity();
+    float inv = 1.0f / len;
+    return {x * inv, y * inv, z * inv, w * inv};
+  }
 
-  friend Quat operator*(Quat a, Quat b);
-  friend Vec3 operator*(Quat q, Vec3 v);
+  // Inline: every transform up a parent chain goes through these.
+  friend constexpr Quat operator*(Quat a, Quat b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+  }
+  friend constexpr Vec3 operator*(Quat q, Vec3 v) {
+    Vec3 u{q.x, q.y, q.z};
+    Vec3 t = 2.0f * Vec3::cross(u, v);
+    return v + q.w * t + Vec3::cross(u, t);
+  }
   friend constexpr bool operator==(Quat, Quat) = default;
   /// Angle in degrees between two rotations.
   static float angle(Quat a, Quat b);

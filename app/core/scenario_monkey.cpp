@@ -50,13 +50,6 @@ std::vector<C*> shown(engine::Engine& e) {
   return out;
 }
 
-const player::DrawList& screen(engine::Engine& e) {
-  static player::DrawListBuilder builder;
-  static player::DrawList list;
-  builder.build(e, kTouchScreenWidth, kTouchScreenHeight, list);
-  return list;
-}
-
 /// Names a player might type: the edges of what the store, the board and the log must take.
 std::string odd_name(Dice& d) {
   switch (d.below(8)) {
@@ -80,7 +73,7 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
   const int roll = d.below(100);
   if (roll < 40 && run.drawn) {
     std::vector<engine::Button*> buttons;
-    const player::DrawList& list = screen(e);
+    const player::DrawList& list = touch_screen(e);
     for (engine::Button* b : shown<engine::Button>(e)) {
       if (finger_tap(list, *b)) buttons.push_back(b);
     }

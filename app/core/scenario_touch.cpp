@@ -23,13 +23,6 @@ engine::Button& require_enabled_button(Step& s, const std::string& name) {
   return b;
 }
 
-const player::DrawList& screen(Step& s) {
-  static player::DrawListBuilder builder;
-  static player::DrawList list;
-  builder.build(s.engine(), kTouchScreenWidth, kTouchScreenHeight, list);
-  return list;
-}
-
 // Where a finger presses the button `name`; fails with the reason when none could.
 Tap require_tap(Step& s, const std::string& name, engine::Button*& button) {
   button = &require_enabled_button(s, name);
@@ -37,7 +30,7 @@ Tap require_tap(Step& s, const std::string& name, engine::Button*& button) {
     s.fail(quoted(name) + " is not on screen yet: no frame has been drawn since the load "
            "(a frame first, or press direct)");
   }
-  Tap tap = finger_tap(screen(s), *button);
+  Tap tap = finger_tap(touch_screen(s.engine()), *button);
   if (!tap) s.fail(tap.refusal + ": no finger can press it (press direct reaches it anyway)");
   return tap;
 }
@@ -83,7 +76,7 @@ void cmd_release(Step& s) {
   const player::Point at = finger != s.run().fingers.end() ? player::Point{finger->x, finger->y}
                                                            : player::Point{-1, -1};
   if (!outside) {
-    const player::DrawList& shown = screen(s);
+    const player::DrawList& shown = touch_screen(s.engine());
     bool under = finger != s.run().fingers.end() ? finger_reaches(shown, b, at)
                                                  : static_cast<bool>(finger_tap(shown, b));
     if (!under) {

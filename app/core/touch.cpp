@@ -64,6 +64,13 @@ Rect clip(Rect r, float w, float h) {
 
 }  // namespace
 
+const player::DrawList& touch_screen(engine::Engine& engine) {
+  static player::DrawListBuilder builder;
+  static player::DrawList list;
+  builder.build(engine, kTouchScreenWidth, kTouchScreenHeight, list, player::DrawListBuilder::Extent::Screen);
+  return list;
+}
+
 Tap finger_tap(const player::DrawList& screen, const engine::Button& button) {
   Tap tap;
   const engine::GameObject& o = button.game_object();

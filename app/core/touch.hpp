@@ -11,6 +11,7 @@
 
 namespace engine {
 class Button;
+class Engine;
 }  // namespace engine
 
 namespace app {
@@ -29,6 +30,10 @@ struct Tap {
 
   explicit operator bool() const { return region != nullptr; }
 };
+
+/// The runner's screen now (kTouchScreenWidth x kTouchScreenHeight), worked out only as far
+/// as a finger needs: the 2D layers and the HUD. Valid until the next call.
+const player::DrawList& touch_screen(engine::Engine& engine);
 
 /// Where a finger could press `button` on `screen` (a draw list of the current frame).
 Tap finger_tap(const player::DrawList& screen, const engine::Button& button);

@@ -543,7 +543,8 @@ DrawListBuilder::Moving& DrawListBuilder::motion_of(const GameObject& o, std::in
   return moving_.back();
 }
 
-void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawList& out) {
+void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawList& out, Extent extent) {
+  const bool world_painted = extent == Extent::Frame;
   out.reset(width, height);
   world_.clear();
   for (std::size_t i = 0; i < overlays_used_; ++i) overlays_[i].items.clear();
@@ -648,7 +649,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       }
       if (fallback) {
         fallback->items.push_back({&o, order, o.position().z});
-      } else {
+      } else if (world_painted) {
         const Vec3 top = o.transform_point({0, 0.5f, 0});
         world_.push_back({&o, order, top.y});
         if (p.road) world_.push_back({&o, order - 1, top.y, true});
@@ -726,7 +727,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
         add_particles(out, Layer::World, o, *p.particles, view.to_screen(o.position()), reach);
       }
     }
-    if (markers) add_markers(out, Layer::Markers, view, *markers);
+    if (markers && world_painted) add_markers(out, Layer::Markers, view, *markers);
   }
 
   hud_->begin(panels);

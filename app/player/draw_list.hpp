@@ -185,8 +185,11 @@ class DrawListBuilder {
   void settle_markers(DrawList& out);
   /// Named game state that captions read (not owned; may be null).
   void set_state(const engine::StateTable* state) { state_ = state; }
+  /// What a build works out: everything a frame paints, or only the 2D layers and the HUD
+  /// (where a finger lands: the world is painted under all of them).
+  enum class Extent : std::uint8_t { Frame, Screen };
   /// The draw list of the engine's active and persistent scenes for a `width` x `height` screen.
-  void build(engine::Engine& engine, int width, int height, DrawList& out);
+  void build(engine::Engine& engine, int width, int height, DrawList& out, Extent extent = Extent::Frame);
 
  private:
   struct Item {

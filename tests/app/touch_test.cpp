@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/core/game_setup.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
@@ -107,3 +108,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, TouchRefusal, ::testing::ValuesIn(kRefusals),
                          });
 
 }  // namespace
+
+// The runner's screen works out only the 2D layers and the HUD; every button of every built-in
+// scene is pressed (or refused) there exactly as on the whole frame the window paints.
+TEST(TouchScreen, AnswersAsTheWholeFrameInEveryScene) {
+  std::string error;
+  app::GameOptions options;
+  options.prefs_in_memory = true;
+  auto game = app::make_game(options, error);
+  ASSERT_TRUE(game) << error;
+  player::DrawListBuilder whole_builder;
+  player::DrawList whole;
+  std::size_t buttons = 0;
+  for (std::size_t i = 0; i < game->build_list().size(); ++i) {
+    SCOPED_TRACE(game->build_list()[i].name);
+    ASSERT_TRUE(game->load_scene_now(static_cast<int>(i)));
+    for (int frame = 0; frame < 90; ++frame) game->step(1.0f / 60);  // panels slide in
+    whole_builder.build(*game, app::kTouchScreenWidth, app::kTouchScreenHeight, whole);
+    const player::DrawList& screen = app::touch_screen(*game);
+    for (engine::Scene* scene : {&game->active_scene_object(), &game->persistent_scene()}) {
+      for (const auto& o : scene->objects()) {
+        auto* b = o->get_component<engine::Button>();
+        if (!b) continue;
+        ++buttons;
+        SCOPED_TRACE(o->name());
+        const app::Tap a = app::finger_tap(whole, *b), t = app::finger_tap(screen, *b);
+        EXPECT_EQ(static_cast<bool>(a), static_cast<bool>(t));
+        EXPECT_EQ(a.refusal, t.refusal);
+        EXPECT_FLOAT_EQ(a.at.x, t.at.x);
+        EXPECT_FLOAT_EQ(a.at.y, t.at.y);
+      }
+    }
+  }
+  EXPECT_GT(buttons, 50u);
+}
