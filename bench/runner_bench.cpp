@@ -90,9 +90,21 @@ void run_level(benchmark::State& state, bool quiet) {
   state.counters["allocs_per_frame"] = allocs_per_driving_frame(quiet);
 }
 
+// What of a level is not play: the game made, the scene loaded and one frame, then torn down.
+void BM_RunnerSetUpAndLoad(benchmark::State& state) {
+  const std::string text = "load \"Gameplay\"\nframe\n";
+  for (auto _ : state) {
+    if (!play(text, true)) {
+      state.SkipWithError("the gameplay scene did not load");
+      return;
+    }
+  }
+}
+
 void BM_RunnerLevel1Quiet(benchmark::State& state) { run_level(state, true); }
 void BM_RunnerLevel1LogOn(benchmark::State& state) { run_level(state, false); }
 BENCHMARK(BM_RunnerLevel1Quiet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunnerLevel1LogOn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunnerSetUpAndLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -48,8 +48,10 @@ class NoReferences final : public ReferenceResolver {
 // References among a parsed file's objects; `built` maps them to the objects made from it.
 class FileResolver final : public ReferenceResolver {
  public:
-  FileResolver(const ParsedScene& scene, const std::vector<GameObject*>* built)
-      : scene_(scene), built_(built) {}
+  /// `record`: where the check keeps each reference's answer for the scene's builds.
+  FileResolver(const ParsedScene& scene, const std::vector<GameObject*>* built,
+               ParsedScene::References* record = nullptr)
+      : scene_(scene), built_(built), record_(record) {}
 
   bool object(std::string_view ref, GameObject*& out, std::string& error) override {
     int i = find(ref, error);
@@ -77,12 +79,17 @@ class FileResolver final : public ReferenceResolver {
 
  private:
   int find(std::string_view ref, std::string& error) const {
-    int i = scene_.resolve(ref, scene_.objects().size());
-    if (i < 0) error = "no object " + quoted(ref) + " in this scene file";
+    int i = scene_.resolve_reference(ref);
+    if (i < 0) {
+      error = "no object " + quoted(ref) + " in this scene file";
+    } else if (record_) {
+      record_->emplace(ref, i);
+    }
     return i;
   }
   const ParsedScene& scene_;
   const std::vector<GameObject*>* built_;
+  ParsedScene::References* record_;
 };
 
 }  // namespace
@@ -374,7 +381,7 @@ class SceneParser {
   }
 
   bool check_fields() {
-    FileResolver refs(scene_, nullptr);
+    FileResolver refs(scene_, nullptr, &scene_.references_);
     std::string e;
     for (ParsedObject& o : scene_.objects_) {
       object_ = &o;
@@ -417,6 +424,11 @@ std::size_t ParsedScene::component_count() const {
   std::size_t n = 0;
   for (const ParsedObject& o : objects_) n += o.components.size();
   return n;
+}
+
+int ParsedScene::resolve_reference(std::string_view ref) const {
+  if (auto known = references_.find(ref); known != references_.end()) return known->second;
+  return resolve(ref, objects_.size());
 }
 
 int ParsedScene::resolve(std::string_view ref, std::size_t limit) const {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,14 @@ class ParsedScene {
   /// The index of the object `ref` names (a name, else a path "A/B/C" from a root) among
   /// the objects before index `limit`; -1 when none.
   int resolve(std::string_view ref, std::size_t limit) const;
+  /// resolve() among all the objects, answered from the check's own answers when it met `ref`.
+  int resolve_reference(std::string_view ref) const;
+
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using References = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
 
  private:
   friend class SceneParser;
@@ -69,6 +78,9 @@ class ParsedScene {
   const ComponentRegistry* registry_ = nullptr;
   std::vector<ParsedObject> objects_;
   std::vector<int> by_name_;  // object indices sorted by (name, index)
+  // Every reference the fields make, as written, and the object it resolved to at the check:
+  // a build looks them up instead of searching the names again.
+  References references_;
 };
 
 /// Parses and checks scene text; `file_name` only names the file in messages
