@@ -130,6 +130,7 @@ IoStatus PosixFileSystem::read_file(const std::string& path, std::string& out,
     ::close(fd);
     return IoStatus::failure(EFBIG, "reading " + path);
   }
+  out.reserve(static_cast<std::size_t>(st.st_size));  // no regrowth copies (it may still change size)
   char buffer[16384];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
