@@ -625,6 +625,12 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     for (const auto& owned : scene->objects()) {
       const GameObject& o = *owned;
       if (o.destroyed() || !o.active_in_hierarchy()) continue;
+      if (!world_painted && !fallback && !overlay_owner(o)) {
+        // A world object: nothing of it is on the screen a finger sees (but the HUD's panels).
+        if (!hidden_.empty() && held_back(o)) continue;
+        if (!panels) panels = o.get_component<engine::ScreenPanels>();
+        continue;
+      }
       const Parts p = parts_of(o);
       if (p.markers && !markers) markers = p.markers;
       if (!hidden_.empty() && held_back(o)) continue;
