@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
@@ -110,42 +111,90 @@ void Physics::remove(Rigidbody& body) {
 
 // ---- shapes ----------------------------------------------------------------------------------
 
+namespace {
+
+// math.cpp's quaternion products, operation for operation (so the same to the bit), where
+// the compiler can inline them: a collider's shape takes a dozen of them.
+[[gnu::always_inline]] inline Vec3 rotate(Quat q, Vec3 v) {
+  Vec3 u{q.x, q.y, q.z};
+  Vec3 t = 2.0f * Vec3::cross(u, v);
+  return v + q.w * t + Vec3::cross(u, t);
+}
+
+[[gnu::always_inline]] inline Quat compose(Quat a, Quat b) {
+  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+          a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+          a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+}  // namespace
+
+WorldFrame world_frame(const GameObject& object, Vec3 local) {
+  constexpr int kMaxDepth = 32;
+  const GameObject* chain[kMaxDepth];
+  int n = 0;
+  for (const GameObject* g = &object; g; g = g->parent()) {
+    if (n == kMaxDepth) {
+      return {object.transform_point(local), object.rotation(), object.lossy_scale(),
+              {object.right(), object.up(), object.forward()}};
+    }
+    chain[n++] = g;
+  }
+  // The point goes up from the object, rotation and scale come down from the root: the
+  // order of the operations is the one GameObject's own functions take.
+  WorldFrame f;
+  f.point = local;
+  for (int k = 0; k < n; ++k) {
+    const GameObject& g = *chain[k];
+    f.point = rotate(g.local_rotation(), Vec3::scale(f.point, g.local_scale())) + g.local_position();
+  }
+  f.rotation = chain[n - 1]->local_rotation();
+  f.scale = chain[n - 1]->local_scale();
+  for (int k = n - 2; k >= 0; --k) {
+    f.rotation = compose(f.rotation, chain[k]->local_rotation());
+    f.scale = Vec3::scale(f.scale, chain[k]->local_scale());
+  }
+  f.axis[0] = rotate(f.rotation, Vec3::right());
+  f.axis[1] = rotate(f.rotation, Vec3::up());
+  f.axis[2] = rotate(f.rotation, Vec3::forward());
+  return f;
+}
+
 Physics::WorldShape Physics::shape_of(const Proxy& p) const {
   WorldShape s;
   s.kind = p.shape.kind;
   switch (s.kind) {
     case ShapeKind::Box: {
       const auto& box = static_cast<const BoxCollider&>(*p.collider);
-      const GameObject& o = box.game_object();
-      Quat r = o.rotation();
-      s.center = o.transform_point(box.center);
-      s.axis[0] = r * Vec3::right();
-      s.axis[1] = r * Vec3::up();
-      s.axis[2] = r * Vec3::forward();
-      s.half = abs3(Vec3::scale(o.lossy_scale(), box.size)) * 0.5f;
+      const WorldFrame f = world_frame(box.game_object(), box.center);
+      s.center = f.point;
+      s.axis[0] = f.axis[0];
+      s.axis[1] = f.axis[1];
+      s.axis[2] = f.axis[2];
+      s.half = abs3(Vec3::scale(f.scale, box.size)) * 0.5f;
       break;
     }
     case ShapeKind::Sphere: {
       const auto& sphere = static_cast<const SphereCollider&>(*p.collider);
-      const GameObject& o = sphere.game_object();
-      s.center = o.transform_point(sphere.center);
-      s.radius = std::fabs(sphere.radius) * max_abs(o.lossy_scale());
+      const WorldFrame f = world_frame(sphere.game_object(), sphere.center);
+      s.center = f.point;
+      s.radius = std::fabs(sphere.radius) * max_abs(f.scale);
       break;
     }
     case ShapeKind::Box2D: {
       const auto& box = static_cast<const BoxCollider2D&>(*p.collider_2d);
-      const GameObject& o = box.game_object();
-      Vec3 c = o.transform_point({box.offset.x, box.offset.y, 0});
-      s.center = {c.x, c.y, 0};
+      const WorldFrame f = world_frame(box.game_object(), {box.offset.x, box.offset.y, 0});
+      s.center = {f.point.x, f.point.y, 0};
       // Only the turn about z matters in the plane.
-      Vec3 u = o.rotation() * Vec3::right();
+      Vec3 u = f.axis[0];
       u.z = 0;
       u = u.normalized();
       if (u == Vec3{}) u = Vec3::right();
       s.axis[0] = u;
       s.axis[1] = {-u.y, u.x, 0};
       s.axis[2] = Vec3::forward();
-      Vec3 scale = o.lossy_scale();
+      Vec3 scale = f.scale;
       s.half = {std::fabs(scale.x * box.size.x) * 0.5f, std::fabs(scale.y * box.size.y) * 0.5f, 0};
       break;
     }
@@ -190,6 +239,7 @@ void Physics::refresh_bounds() {
                       std::equal(std::begin(params), std::end(params), std::begin(p.shape_params));
     if (!same) {
       p.shape = shape_of(p);
+      if (p.shape.kind == ShapeKind::Box) prepare_box(p.shape);
       p.shape_clock = GameObject::transform_clock();  // a later move stamps higher
       p.shape_version = version;
       std::copy(std::begin(params), std::end(params), std::begin(p.shape_params));
@@ -489,6 +539,119 @@ bool Physics::overlap(const WorldShape& a, const WorldShape& b, Contact& out) {
   return false;
 }
 
+void Physics::prepare_box(WorldShape& s) {
+  const Vec3* u = s.axis;
+  // The Gram matrix of the axes; each face radius sums it as box_radius does for that axis.
+  const float g00 = Vec3::dot(u[0], u[0]), g11 = Vec3::dot(u[1], u[1]), g22 = Vec3::dot(u[2], u[2]);
+  const float g01 = Vec3::dot(u[0], u[1]), g02 = Vec3::dot(u[0], u[2]), g12 = Vec3::dot(u[1], u[2]);
+  const Vec3 h = s.half;
+  s.face_radius[0] = h.x * std::fabs(g00) + h.y * std::fabs(g01) + h.z * std::fabs(g02);
+  s.face_radius[1] = h.x * std::fabs(g01) + h.y * std::fabs(g11) + h.z * std::fabs(g12);
+  s.face_radius[2] = h.x * std::fabs(g02) + h.y * std::fabs(g12) + h.z * std::fabs(g22);
+  // Rotations give axes square to about 1e-6; the short edge tests' margin holds up to 1e-5.
+  const float off = std::max({std::fabs(g00 - 1), std::fabs(g11 - 1), std::fabs(g22 - 1),
+                              std::fabs(g01), std::fabs(g02), std::fabs(g12)});
+  s.orthonormal = off <= 1e-5f;
+}
+
+namespace {
+
+// The edge axes a_i x b_k of two boxes for the yes/no test. Unnormalised and by the products
+// R = A^T B alone (the classic form for orthonormal axes), they cost a few operations each.
+// Where that lands within a margin of the rounding of either form, or the edges are near
+// parallel, the axis gets the full test's own sums, so the answer is always the full test's.
+struct EdgeAxes {
+  const Vec3* axis_a;
+  const Vec3* axis_b;
+  Vec3 half_a, half_b;
+  Vec3 t;  // from a's centre to b's
+  float r[3][3];
+  float abs_r[3][3];
+  float ta[3];  // t on a's axes
+  float ha[3], hb[3];
+  float margin;
+
+  static float radius(const Vec3* axis, Vec3 half, Vec3 l) {
+    return half.x * std::fabs(Vec3::dot(axis[0], l)) + half.y * std::fabs(Vec3::dot(axis[1], l)) +
+           half.z * std::fabs(Vec3::dot(axis[2], l));
+  }
+  // The full test's sums for one edge axis, with its rule for parallel edges.
+  bool full_clear(int i, int k) const {
+    const Vec3 l = Vec3::cross(axis_a[i], axis_b[k]);
+    const float len = l.length();
+    if (len < 1e-3f) return true;
+    const Vec3 n = l * (1.0f / len);
+    return !(radius(axis_a, half_a, n) + radius(axis_b, half_b, n) - std::fabs(Vec3::dot(t, n)) < 0);
+  }
+  template <int I, int K>
+  [[gnu::always_inline]] bool clear() const {
+    constexpr int i1 = (I + 1) % 3, i2 = (I + 2) % 3, k1 = (K + 1) % 3, k2 = (K + 2) % 3;
+    // |a_i x b_k|^2 = 1 - R_ik^2, well clear of the length under which the full test skips.
+    if (1 - r[I][K] * r[I][K] > 1e-4f) {
+      const float d = ta[i2] * r[i1][K] - ta[i1] * r[i2][K];
+      const float o = ha[i1] * abs_r[i2][K] + ha[i2] * abs_r[i1][K] + hb[k1] * abs_r[I][k2] +
+                      hb[k2] * abs_r[I][k1] - std::fabs(d);
+      if (o > margin) return true;
+      if (o < -margin) return false;
+    }
+    return full_clear(I, K);
+  }
+  template <std::size_t... N>
+  [[gnu::always_inline]] bool all_clear(std::index_sequence<N...>) const {
+    return (clear<static_cast<int>(N / 3), static_cast<int>(N % 3)>() && ...);
+  }
+};
+
+}  // namespace
+
+bool Physics::touching(const WorldShape& a, const WorldShape& b) {
+  if (a.kind != ShapeKind::Box || b.kind != ShapeKind::Box) {
+    Contact unused;
+    return overlap(a, b, unused);
+  }
+  // The 15 axes of overlap(), each separating exactly when it does there. The face axes make
+  // the same sums, from the products R = A^T B and each box's own face radii.
+  EdgeAxes e;
+  e.axis_a = a.axis;
+  e.axis_b = b.axis;
+  e.half_a = a.half;
+  e.half_b = b.half;
+  e.t = b.center - a.center;
+  const Vec3 t = e.t;
+  e.ha[0] = a.half.x, e.ha[1] = a.half.y, e.ha[2] = a.half.z;
+  e.hb[0] = b.half.x, e.hb[1] = b.half.y, e.hb[2] = b.half.z;
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      e.r[i][k] = Vec3::dot(a.axis[i], b.axis[k]);
+      e.abs_r[i][k] = std::fabs(e.r[i][k]);
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    e.ta[i] = Vec3::dot(t, a.axis[i]);
+    const float rb = e.hb[0] * e.abs_r[i][0] + e.hb[1] * e.abs_r[i][1] + e.hb[2] * e.abs_r[i][2];
+    if (a.face_radius[i] + rb - std::fabs(e.ta[i]) < 0) return false;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const float d = Vec3::dot(t, b.axis[k]);
+    const float ra = e.ha[0] * e.abs_r[0][k] + e.ha[1] * e.abs_r[1][k] + e.ha[2] * e.abs_r[2][k];
+    if (ra + b.face_radius[k] - std::fabs(d) < 0) return false;
+  }
+  if (!a.orthonormal || !b.orthonormal) {
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        if (!e.full_clear(i, k)) return false;
+      }
+    }
+    return true;
+  }
+  // Both forms round to within a few 1e-7 of the lengths involved, and the short one is off
+  // by a few times the axes' squareness (at most 1e-5) on top: 1e-3 of them is ten times
+  // what it can miss.
+  e.margin = 1e-3f * (e.ha[0] + e.ha[1] + e.ha[2] + e.hb[0] + e.hb[1] + e.hb[2] + std::fabs(t.x) +
+                      std::fabs(t.y) + std::fabs(t.z));
+  return e.all_clear(std::make_index_sequence<9>{});
+}
+
 // ---- step ------------------------------------------------------------------------------------
 
 void Physics::integrate(float dt) {
@@ -532,10 +695,17 @@ void Physics::find_pairs() {
       if (!moving) continue;
       kind = PairKind::Collision;
     }
+    const bool two_d = a.shape.kind == ShapeKind::Box2D;
+    if (kind == PairKind::Trigger) {
+      // Trigger hooks get only the other collider: no contact to work out.
+      if (!touching(a.shape, b.shape)) continue;
+      pairs_.push_back({a.id, b.id, sa, sb, kind, two_d, {}, {}, {}});
+      continue;
+    }
     Contact c;
     if (!overlap(a.shape, b.shape, c)) continue;
-    pairs_.push_back({a.id, b.id, sa, sb, kind, a.shape.kind == ShapeKind::Box2D,
-                      velocity_of(a.body) - velocity_of(b.body), c.point, c.normal});
+    pairs_.push_back({a.id, b.id, sa, sb, kind, two_d, velocity_of(a.body) - velocity_of(b.body),
+                      c.point, c.normal});
   }
   std::sort(pairs_.begin(), pairs_.end(), [](const Pair& x, const Pair& y) {
     return x.id_a != y.id_a ? x.id_a < y.id_a : x.id_b < y.id_b;

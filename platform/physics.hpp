@@ -59,6 +59,17 @@ struct RaycastHit {
   Collider* collider = nullptr;  ///< The collider hit; valid until it is destroyed.
 };
 
+/// An object's world transform, worked out in one walk up its parents.
+struct WorldFrame {
+  Vec3 point{};     ///< The local point given, in world space.
+  Quat rotation{};  ///< World rotation.
+  Vec3 scale{};     ///< Lossy scale.
+  Vec3 axis[3]{};   ///< World right, up and forward.
+};
+/// The same values, to the bit, as object.transform_point(local), rotation(), lossy_scale(),
+/// right(), up() and forward(), which walk the parents once each.
+WorldFrame world_frame(const GameObject& object, Vec3 local);
+
 /// Two colliders whose world AABBs overlap, by registration id, `a < b`.
 struct ColliderPair {
   std::uint64_t a = 0;
@@ -137,6 +148,10 @@ class Physics {
     Vec3 axis[3] = {Vec3::right(), Vec3::up(), Vec3::forward()};
     Vec3 half{};
     float radius = 0;
+    // Boxes, for the yes/no test: the radius along each own axis (the sums the full test
+    // makes for it), and whether the axes are orthonormal enough for the short edge tests.
+    float face_radius[3] = {};
+    bool orthonormal = false;
   };
   struct Bounds {
     float min[3];
@@ -193,6 +208,9 @@ class Physics {
   void push_out();
   void deliver_side(const Event& e, bool side_a);
   static bool overlap(const WorldShape& a, const WorldShape& b, Contact& out);
+  /// Whether overlap() would be true, without the contact; boxes need prepare_box() first.
+  static bool touching(const WorldShape& a, const WorldShape& b);
+  static void prepare_box(WorldShape& s);
 
   Engine& engine_;
   bool over_bound_ = false;  // the last step stopped at kMaxPairs

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -380,6 +382,234 @@ TEST_F(PhysicsTest, SpheresAgainstBoxesAndSpheres) {
   sphere("S3", {-1.01f, 0, 0}, 0.5f);
   step();
   EXPECT_EQ(take(), (Events{"S1:collision_enter:S2", "S2:collision_enter:S1"}));
+}
+
+// A trigger pair gets a yes/no test of its own (no contact); it must answer as the full test
+// that a collision pair gets. Two engines hold the same two shapes: in one they are a trigger
+// pair, in the other a collision pair, and after a step both hold the pair or neither does.
+class TwinPair {
+ public:
+  enum class Shape { Box, Sphere };
+  TwinPair(Shape a, Shape b) {
+    for (int e = 0; e < 2; ++e) {
+      Engine& engine = e == 0 ? trigger_ : collision_;
+      for (int side = 0; side < 2; ++side) {
+        GameObject& parent = engine.create_object(side == 0 ? "PA" : "PB");
+        GameObject& o = engine.create_object(side == 0 ? "A" : "B", &parent);
+        Collider* c;
+        if ((side == 0 ? a : b) == Shape::Box) {
+          c = &o.add_component<BoxCollider>();
+        } else {
+          c = &o.add_component<SphereCollider>();
+        }
+        objects_[e][side] = &o;
+        colliders_[e][side] = c;
+        if (side == 0) {
+          auto& body = o.add_component<Rigidbody>();
+          body.is_kinematic = e == 0;  // a trigger pair needs a body; a collision a moving one
+          c->is_trigger = e == 0;
+        }
+      }
+    }
+  }
+  struct Pose {
+    Vec3 parent_position, parent_euler, parent_scale{1, 1, 1};
+    Vec3 position, euler, scale{1, 1, 1};
+    Vec3 size{1, 1, 1};  // box size, or x as the sphere radius
+    Vec3 center{};
+  };
+  void place(const Pose& a, const Pose& b) {
+    for (int e = 0; e < 2; ++e) {
+      for (int side = 0; side < 2; ++side) {
+        const Pose& pose = side == 0 ? a : b;
+        GameObject& o = *objects_[e][side];
+        o.parent()->set_local_position(pose.parent_position);
+        o.parent()->set_local_euler_angles(pose.parent_euler);
+        o.parent()->set_local_scale(pose.parent_scale);
+        o.set_local_position(pose.position);
+        o.set_local_euler_angles(pose.euler);
+        o.set_local_scale(pose.scale);
+        if (auto* box = dynamic_cast<BoxCollider*>(colliders_[e][side])) {
+          box->size = pose.size;
+          box->center = pose.center;
+        } else {
+          auto& sphere = static_cast<SphereCollider&>(*colliders_[e][side]);
+          sphere.radius = pose.size.x;
+          sphere.center = pose.center;
+        }
+      }
+      objects_[e][0]->require<Rigidbody>().velocity = {};
+    }
+  }
+  // Whether each engine finds the pair at the poses given.
+  bool full(const Pose& a, const Pose& b) {
+    place(a, b);
+    collision_.physics().step(0.0f);
+    return collision_.physics().contact_count() == 1;
+  }
+  bool yes_no(const Pose& a, const Pose& b) {
+    place(a, b);
+    trigger_.physics().step(0.0f);
+    return trigger_.physics().contact_count() == 1;
+  }
+
+ private:
+  Engine trigger_;
+  Engine collision_;
+  GameObject* objects_[2][2] = {};
+  Collider* colliders_[2][2] = {};
+};
+
+TEST(PhysicsNarrowPhase, TriggerYesNoAnswersAsTheFullTest) {
+  using Shape = TwinPair::Shape;
+  struct Combo {
+    const char* name;
+    Shape a, b;
+  };
+  const Combo combos[] = {{"box-box", Shape::Box, Shape::Box},
+                          {"sphere-box", Shape::Sphere, Shape::Box},
+                          {"box-sphere", Shape::Box, Shape::Sphere},
+                          {"sphere-sphere", Shape::Sphere, Shape::Sphere}};
+  Random rng(20261224);
+  // Turns that meet the edge cases: none, about y only (shared up axes), quarter turns
+  // (exactly parallel edges), a hair off parallel, and anything.
+  auto turn = [&rng](int style) -> Vec3 {
+    switch (style) {
+      case 0: return {};
+      case 1: return {0, rng.range(0.0f, 360.0f), 0};
+      case 2:
+        return {90.0f * static_cast<float>(rng.range(0, 4)), 90.0f * static_cast<float>(rng.range(0, 4)),
+                90.0f * static_cast<float>(rng.range(0, 4))};
+      case 3: return {rng.range(-0.05f, 0.05f), rng.range(-0.05f, 0.05f), rng.range(-0.05f, 0.05f)};
+      default: return {rng.range(0.0f, 360.0f), rng.range(0.0f, 360.0f), rng.range(0.0f, 360.0f)};
+    }
+  };
+  auto pose = [&](int style) {
+    TwinPair::Pose p;
+    if (rng.value() < 0.5f) {
+      p.parent_position = {rng.range(-3.0f, 3.0f), rng.range(-3.0f, 3.0f), rng.range(-3.0f, 3.0f)};
+      p.parent_euler = turn(style);
+      const float s = rng.range(0.5f, 2.0f);  // uniform, so that boxes stay boxes
+      p.parent_scale = {s, s, s};
+    }
+    p.euler = turn(style);
+    p.size = {rng.range(0.05f, 3.0f), rng.range(0.05f, 3.0f), rng.range(0.05f, 3.0f)};
+    if (rng.value() < 0.2f) p.size.y = 0;  // flat
+    if (rng.value() < 0.3f) p.scale = {rng.range(-2.0f, 2.0f), rng.range(0.2f, 2.0f), 1};
+    if (rng.value() < 0.3f) p.center = {rng.range(-1.0f, 1.0f), 0, rng.range(-1.0f, 1.0f)};
+    return p;
+  };
+  for (const Combo& combo : combos) {
+    SCOPED_TRACE(combo.name);
+    TwinPair twin(combo.a, combo.b);
+    int checked = 0, hits = 0;
+    for (int n = 0; n < 1500; ++n) {
+      const int style = rng.range(0, 5);
+      TwinPair::Pose a = pose(style);
+      TwinPair::Pose b = pose(rng.value() < 0.7f ? style : rng.range(0, 5));
+      if (rng.value() < 0.8f) {  // mostly from the same place, so that the line starts nested
+        b.parent_position = a.parent_position;
+        b.parent_euler = a.parent_euler;
+        b.parent_scale = a.parent_scale;
+        b.position = a.position;
+      }
+      // Along a random line from where b sits nested in a (or a in b) out to clear of it,
+      // halve the way to the last step where the full test still finds the pair: the
+      // touching poses, down to neighbouring floats.
+      const Vec3 dir = Vec3{rng.range(-1.0f, 1.0f), rng.range(-1.0f, 1.0f), rng.range(-1.0f, 1.0f)}.normalized();
+      const Vec3 start = b.position;
+      auto at = [&](float s) {
+        TwinPair::Pose moved = b;
+        moved.position = start + dir * s;
+        return moved;
+      };
+      float in = 0, out = 40;
+      if (!twin.full(a, at(in)) || twin.full(a, at(out))) continue;
+      for (int i = 0; i < 60 && std::nextafter(in, out) != out; ++i) {
+        const float mid = 0.5f * (in + out);
+        (twin.full(a, at(mid)) ? in : out) = mid;
+      }
+      std::vector<float> offsets = {0, in, out, rng.range(0.0f, out), 0.5f * in};
+      for (int k = 1; k <= 4; ++k) {
+        offsets.push_back(in - static_cast<float>(k) * (out - in));
+        offsets.push_back(out + static_cast<float>(k) * (out - in));
+      }
+      for (float s : offsets) {
+        const bool expected = twin.full(a, at(s));
+        ASSERT_EQ(twin.yes_no(a, at(s)), expected) << "case " << n << " at " << s;
+        ++checked;
+        hits += expected;
+      }
+    }
+    EXPECT_GT(checked, 10000);
+    EXPECT_GT(hits, checked / 4);
+    EXPECT_LT(hits, checked * 3 / 4);
+  }
+}
+
+// The sphere tests are shared by both kinds of pair; a few fixed poses to read.
+TEST(PhysicsNarrowPhase, SphereAndBoxPosesAnswerTheSameForBothKinds) {
+  using Shape = TwinPair::Shape;
+  struct Case {
+    const char* name;
+    Vec3 sphere_position;
+    float radius;
+    bool overlaps;
+  };
+  // Against a unit box at the origin turned 45 degrees about y.
+  const Case cases[] = {
+      {"centre inside", {0.1f, 0, 0}, 0.1f, true},
+      {"touching a face", {0.0f, 0.9f, 0}, 0.4f, true},
+      {"clear of a face", {0.0f, 1.0f, 0}, 0.4f, false},
+      {"in the corner gap of the turned box", {0.75f, 0, 0.75f}, 0.3f, false},
+      {"into the turned box's tip", {0.95f, 0, 0}, 0.3f, true},
+  };
+  TwinPair twin(Shape::Box, Shape::Sphere);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwinPair::Pose box, ball;
+    box.euler = {0, 45, 0};
+    ball.position = c.sphere_position;
+    ball.size = {c.radius, 0, 0};
+    EXPECT_EQ(twin.full(box, ball), c.overlaps);
+    EXPECT_EQ(twin.yes_no(box, ball), c.overlaps);
+  }
+}
+
+// Shapes are worked out in one walk up the parents; the values must be the ones the
+// object's own functions give, to the bit.
+TEST(PhysicsWorldFrame, MatchesTheObjectsOwnTransformToTheBit) {
+  Engine engine;
+  Random rng(77);
+  auto bits = [](Vec3 v) {
+    return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v.x),
+                                        std::bit_cast<std::uint32_t>(v.y),
+                                        std::bit_cast<std::uint32_t>(v.z)};
+  };
+  auto quat_bits = [](Quat q) {
+    return std::array<std::uint32_t, 4>{
+        std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+        std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+  };
+  // Chains of 1 to 40 objects: past 32 the walk hands over to the object's functions.
+  for (int chain : {1, 2, 3, 5, 8, 31, 32, 33, 40}) {
+    SCOPED_TRACE(chain);
+    GameObject* o = nullptr;
+    for (int i = 0; i < chain; ++i) {
+      o = &engine.create_object("Link", o);
+      o->set_local_position({rng.range(-5.0f, 5.0f), rng.range(-5.0f, 5.0f), rng.range(-5.0f, 5.0f)});
+      o->set_local_euler_angles({rng.range(0.0f, 360.0f), rng.range(0.0f, 360.0f), rng.range(0.0f, 360.0f)});
+      if (rng.value() < 0.5f) o->set_local_scale({rng.range(-2.0f, 2.0f), rng.range(0.0f, 2.0f), 1.5f});
+      const Vec3 local{rng.range(-1.0f, 1.0f), rng.range(-1.0f, 1.0f), 0};
+      const WorldFrame f = world_frame(*o, local);
+      EXPECT_EQ(bits(f.point), bits(o->transform_point(local)));
+      EXPECT_EQ(quat_bits(f.rotation), quat_bits(o->rotation()));
+      EXPECT_EQ(bits(f.scale), bits(o->lossy_scale()));
+      EXPECT_EQ(bits(f.axis[0]), bits(o->right()));
+      EXPECT_EQ(bits(f.axis[1]), bits(o->up()));
+      EXPECT_EQ(bits(f.axis[2]), bits(o->forward()));
+    }
+  }
 }
 
 TEST_F(PhysicsTest, BoxesIn2DUseTheirTurnAboutZ) {
