@@ -48,6 +48,7 @@ std::uint32_t Physics::add_proxy(Collider* c3, Collider2D* c2) {
   p.collider = c3;
   p.collider_2d = c2;
   p.id = next_id_++;
+  live_slots_.insert(std::lower_bound(live_slots_.begin(), live_slots_.end(), slot), slot);
   if (dynamic_cast<BoxCollider*>(c3)) {
     p.shape.kind = ShapeKind::Box;
   } else if (dynamic_cast<SphereCollider*>(c3)) {
@@ -65,6 +66,7 @@ void Physics::remove_proxy(std::uint32_t slot, std::uint64_t id) {
   if (!alive(slot, id)) return;
   proxies_[slot] = Proxy{};
   free_slots_.push_back(slot);
+  live_slots_.erase(std::lower_bound(live_slots_.begin(), live_slots_.end(), slot));
   --collider_count_;
   // Its pairs stay in previous_ and are dropped at the next step without an exit event.
 }
@@ -206,13 +208,14 @@ Physics::WorldShape Physics::shape_of(const Proxy& p) const {
 
 void Physics::refresh_bounds() {
   bounds_.clear();
+  float sum[3] = {0, 0, 0}, sum2[3] = {0, 0, 0};
   // The attached body changes only with the hierarchy (a body shown, hidden, enabled, added,
   // destroyed, or an object re-parented): look it up again only then.
   const std::uint64_t version = engine_.hierarchy_version();
-  for (std::size_t i = 0; i < proxies_.size(); ++i) {
+  for (const std::uint32_t i : live_slots_) {  // free slots are never valid
     Proxy& p = proxies_[i];
     p.valid = false;
-    if (p.id == 0 || p.shape.kind == ShapeKind::None) continue;
+    if (p.shape.kind == ShapeKind::None) continue;
     float params[6] = {};
     const GameObject& owner = p.collider ? p.collider->game_object() : p.collider_2d->game_object();
     switch (p.shape.kind) {
@@ -261,7 +264,7 @@ void Physics::refresh_bounds() {
         b.min[k] = at(s.center, k) - at(ext, k);
         b.max[k] = at(s.center, k) + at(ext, k);
       }
-      b.slot = static_cast<std::uint32_t>(i);
+      b.slot = i;
       b.two_d = s.kind == ShapeKind::Box2D;
       bool& finite = p.finite;
       finite = true;
@@ -285,29 +288,41 @@ void Physics::refresh_bounds() {
     }
     p.valid = true;
     bounds_.push_back(p.bounds);
+    // Centre spreads for the sweep's axis, summed here while the bounds are at hand.
+    for (int k = 0; k < 3; ++k) {
+      float c = 0.5f * (p.bounds.min[k] + p.bounds.max[k]);
+      sum[k] += c;
+      sum2[k] += c * c;
+    }
   }
+  std::copy(std::begin(sum), std::end(sum), std::begin(sum_));
+  std::copy(std::begin(sum2), std::end(sum2), std::begin(sum2_));
 }
 
 // ---- broad phase -----------------------------------------------------------------------------
 
 void Physics::sort_for_sweep(int axis) {
-  // Colliders move little from one step to the next: lay them out in the last sweep's order,
-  // new ones after, and let an insertion sort mend what moved. The order (by min on the axis,
-  // then slot) is total, so the result is the same whichever sort gets there.
-  constexpr std::uint32_t kUnlisted = 0xffffffffu;
+  // Colliders move little from one step to the next: lay them out in the last sweep's order
+  // with their new bounds, new ones after, and let an insertion sort mend what moved. The
+  // order (by min on the axis, then slot) is total, so the result is the same whichever sort
+  // gets there.
   const std::size_t n = bounds_.size();
-  index_of_slot_.assign(proxies_.size(), kUnlisted);
-  for (std::size_t k = 0; k < n; ++k) {
-    index_of_slot_[bounds_[k].slot] = static_cast<std::uint32_t>(k);
+  const std::uint64_t sweep = ++sweeps_;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < sorted_.size(); ++k) {
+    const std::uint32_t slot = sorted_[k].slot;
+    if (slot >= proxies_.size()) continue;
+    Proxy& p = proxies_[slot];
+    if (!p.valid || p.listed == sweep) continue;
+    p.listed = sweep;
+    sorted_[kept++] = p.bounds;
   }
-  sorted_.clear();
-  for (std::uint32_t slot : sweep_order_) {
-    if (slot >= index_of_slot_.size() || index_of_slot_[slot] == kUnlisted) continue;
-    sorted_.push_back(bounds_[index_of_slot_[slot]]);
-    index_of_slot_[slot] = kUnlisted;
-  }
+  sorted_.resize(kept);
   for (const Bounds& b : bounds_) {
-    if (index_of_slot_[b.slot] != kUnlisted) sorted_.push_back(b);
+    Proxy& p = proxies_[b.slot];
+    if (p.listed == sweep) continue;
+    p.listed = sweep;
+    sorted_.push_back(b);
   }
 
   auto less = [axis](const Bounds& a, const Bounds& b) {
@@ -335,9 +350,6 @@ void Physics::sort_for_sweep(int axis) {
   }
   if (!done) std::sort(sorted_.begin(), sorted_.end(), less);
   sweep_axis_ = axis;
-  sweep_order_.clear();
-  for (const Bounds& b : sorted_) sweep_order_.push_back(b.slot);
-  bounds_.swap(sorted_);  // the bounds stay in sweep order until the next refresh
 }
 
 bool Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
@@ -346,14 +358,8 @@ bool Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   if (n < 2) return true;
   // Sweep along the axis where the centres spread most, so a long road on z works as well
   // as a wide field on x.
-  float sum[3] = {0, 0, 0}, sum2[3] = {0, 0, 0};
-  for (const Bounds& b : bounds_) {
-    for (int k = 0; k < 3; ++k) {
-      float c = 0.5f * (b.min[k] + b.max[k]);
-      sum[k] += c;
-      sum2[k] += c * c;
-    }
-  }
+  const float* sum = sum_;
+  const float* sum2 = sum2_;
   float var[3];
   const float inv_n = 1.0f / static_cast<float>(n);
   for (int k = 0; k < 3; ++k) {
@@ -368,7 +374,7 @@ bool Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   // none after the first that does not. Same inclusive test as naive_pairs. Each interval test is
   // max(lows) <= min(highs): exact for ordered bounds, and one rarely-true branch instead of two
   // coin flips. The second widest axis goes first.
-  const Bounds* data = bounds_.data();
+  const Bounds* data = sorted_.data();
   for (std::size_t i = 0; i < n; ++i) {
     const Bounds& a = data[i];
     const float reach = a.max[axis];
@@ -609,8 +615,6 @@ bool Physics::touching(const WorldShape& a, const WorldShape& b) {
     Contact unused;
     return overlap(a, b, unused);
   }
-  // The 15 axes of overlap(), each separating exactly when it does there. The face axes make
-  // the same sums, from the products R = A^T B and each box's own face radii.
   EdgeAxes e;
   e.axis_a = a.axis;
   e.axis_b = b.axis;
@@ -620,6 +624,26 @@ bool Physics::touching(const WorldShape& a, const WorldShape& b) {
   const Vec3 t = e.t;
   e.ha[0] = a.half.x, e.ha[1] = a.half.y, e.ha[2] = a.half.z;
   e.hb[0] = b.half.x, e.hb[1] = b.half.y, e.hb[2] = b.half.z;
+  // Both forms below round to within a few 1e-7 of the lengths involved, and the short ones
+  // are off by a few times the axes' squareness (at most 1e-5) on top: 1e-3 of them is ten
+  // times what they can miss.
+  e.margin = 1e-3f * (e.ha[0] + e.ha[1] + e.ha[2] + e.hb[0] + e.hb[1] + e.hb[2] + std::fabs(t.x) +
+                      std::fabs(t.y) + std::fabs(t.z));
+  float tb[3];
+  for (int i = 0; i < 3; ++i) {
+    e.ta[i] = Vec3::dot(t, a.axis[i]);
+    tb[i] = Vec3::dot(t, b.axis[i]);
+  }
+  // A centre inside the other box by the margin: on any axis the offset between the centres
+  // is under that box's own radius, so none separates (a part in a trigger zone, mostly).
+  auto inside = [&e](const float* offset, const float* half) {
+    return std::fabs(offset[0]) <= half[0] - e.margin && std::fabs(offset[1]) <= half[1] - e.margin &&
+           std::fabs(offset[2]) <= half[2] - e.margin;
+  };
+  if ((a.orthonormal && inside(e.ta, e.ha)) || (b.orthonormal && inside(tb, e.hb))) return true;
+
+  // The 15 axes of overlap(), each separating exactly when it does there. The face axes make
+  // the same sums, from the products R = A^T B and each box's own face radii.
   for (int i = 0; i < 3; ++i) {
     for (int k = 0; k < 3; ++k) {
       e.r[i][k] = Vec3::dot(a.axis[i], b.axis[k]);
@@ -627,14 +651,12 @@ bool Physics::touching(const WorldShape& a, const WorldShape& b) {
     }
   }
   for (int i = 0; i < 3; ++i) {
-    e.ta[i] = Vec3::dot(t, a.axis[i]);
     const float rb = e.hb[0] * e.abs_r[i][0] + e.hb[1] * e.abs_r[i][1] + e.hb[2] * e.abs_r[i][2];
     if (a.face_radius[i] + rb - std::fabs(e.ta[i]) < 0) return false;
   }
   for (int k = 0; k < 3; ++k) {
-    const float d = Vec3::dot(t, b.axis[k]);
     const float ra = e.ha[0] * e.abs_r[0][k] + e.ha[1] * e.abs_r[1][k] + e.ha[2] * e.abs_r[2][k];
-    if (ra + b.face_radius[k] - std::fabs(d) < 0) return false;
+    if (ra + b.face_radius[k] - std::fabs(tb[k]) < 0) return false;
   }
   if (!a.orthonormal || !b.orthonormal) {
     for (int i = 0; i < 3; ++i) {
@@ -644,11 +666,6 @@ bool Physics::touching(const WorldShape& a, const WorldShape& b) {
     }
     return true;
   }
-  // Both forms round to within a few 1e-7 of the lengths involved, and the short one is off
-  // by a few times the axes' squareness (at most 1e-5) on top: 1e-3 of them is ten times
-  // what it can miss.
-  e.margin = 1e-3f * (e.ha[0] + e.ha[1] + e.ha[2] + e.hb[0] + e.hb[1] + e.hb[2] + std::fabs(t.x) +
-                      std::fabs(t.y) + std::fabs(t.z));
   return e.all_clear(std::make_index_sequence<9>{});
 }
 

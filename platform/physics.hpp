@@ -176,6 +176,7 @@ class Physics {
     float shape_params[6] = {};
     Bounds bounds{};  // of `shape`, worked out with it
     bool finite = false;
+    std::uint64_t listed = 0;  // the sweep that last laid it out
   };
   struct Contact {
     Vec3 normal{};  // unit, from the first shape towards the second
@@ -217,15 +218,16 @@ class Physics {
   Vec3 gravity_{0, -9.81f, 0};
   std::vector<Proxy> proxies_;
   std::vector<std::uint32_t> free_slots_;
+  std::vector<std::uint32_t> live_slots_;  // the slots in use, in order
   std::vector<Rigidbody*> bodies_;
   std::size_t collider_count_ = 0;
   std::uint64_t next_id_ = 1;
   // Per-step buffers, kept to avoid allocating in steady state.
-  std::vector<Bounds> bounds_;  // by slot after a refresh, in sweep order after a sweep
-  std::vector<Bounds> sorted_;  // scratch of sort_for_sweep
-  std::vector<std::uint32_t> sweep_order_;    // slots in the last sweep's order
-  std::vector<std::uint32_t> index_of_slot_;  // scratch of sort_for_sweep
-  int sweep_axis_ = -1;                       // axis of the last sweep
+  std::vector<Bounds> bounds_;  // by slot, from the last refresh
+  float sum_[3] = {}, sum2_[3] = {};  // of the bounds' centres, for the sweep's axis
+  std::vector<Bounds> sorted_;  // in the last sweep's order
+  std::uint64_t sweeps_ = 0;
+  int sweep_axis_ = -1;  // axis of the last sweep
   std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;
   std::vector<Pair> pairs_;     // this step's, sorted by (id_a, id_b, kind)
   std::vector<Pair> previous_;  // last step's
