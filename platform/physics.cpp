@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -132,20 +133,20 @@ namespace {
 
 }  // namespace
 
-WorldFrame world_frame(const GameObject& object, Vec3 local) {
-  constexpr int kMaxDepth = 32;
+namespace {
+
+constexpr int kMaxDepth = 32;
+
+// World point, rotation and scale (no axes) in one walk; false past kMaxDepth parents.
+bool walk_up(const GameObject& object, Vec3 local, WorldFrame& f) {
   const GameObject* chain[kMaxDepth];
   int n = 0;
   for (const GameObject* g = &object; g; g = g->parent()) {
-    if (n == kMaxDepth) {
-      return {object.transform_point(local), object.rotation(), object.lossy_scale(),
-              {object.right(), object.up(), object.forward()}};
-    }
+    if (n == kMaxDepth) return false;
     chain[n++] = g;
   }
   // The point goes up from the object, rotation and scale come down from the root: the
   // order of the operations is the one GameObject's own functions take.
-  WorldFrame f;
   f.point = local;
   for (int k = 0; k < n; ++k) {
     const GameObject& g = *chain[k];
@@ -157,10 +158,47 @@ WorldFrame world_frame(const GameObject& object, Vec3 local) {
     f.rotation = compose(f.rotation, chain[k]->local_rotation());
     f.scale = Vec3::scale(f.scale, chain[k]->local_scale());
   }
-  f.axis[0] = rotate(f.rotation, Vec3::right());
-  f.axis[1] = rotate(f.rotation, Vec3::up());
-  f.axis[2] = rotate(f.rotation, Vec3::forward());
+  return true;
+}
+
+void set_axes(Quat rotation, Vec3 (&axis)[3]) {
+  axis[0] = rotate(rotation, Vec3::right());
+  axis[1] = rotate(rotation, Vec3::up());
+  axis[2] = rotate(rotation, Vec3::forward());
+}
+
+}  // namespace
+
+WorldFrame world_frame(const GameObject& object, Vec3 local) {
+  WorldFrame f;
+  if (!walk_up(object, local, f)) {
+    return {object.transform_point(local), object.rotation(), object.lossy_scale(),
+            {object.right(), object.up(), object.forward()}};
+  }
+  set_axes(f.rotation, f.axis);
   return f;
+}
+
+void Physics::box_shape(const BoxCollider& box, WorldShape& s, Quat& turn, bool known) {
+  WorldFrame f;
+  const GameObject& o = box.game_object();
+  if (!walk_up(o, box.center, f)) {
+    f = world_frame(o, box.center);
+    known = false;
+  }
+  const Vec3 half = abs3(Vec3::scale(f.scale, box.size)) * 0.5f;
+  s.center = f.point;
+  // A cart mostly drives straight on: its parts keep their axes, and what comes of them,
+  // while the world rotation is the same to the bit.
+  const bool same_turn = known && std::memcmp(&turn, &f.rotation, sizeof turn) == 0;
+  if (!same_turn) {
+    set_axes(f.rotation, s.axis);
+    turn = f.rotation;
+  }
+  if (!same_turn || std::memcmp(&half, &s.half, sizeof half) != 0) {
+    s.half = half;
+    prepare_box(s);
+  }
 }
 
 Physics::WorldShape Physics::shape_of(const Proxy& p) const {
@@ -168,13 +206,8 @@ Physics::WorldShape Physics::shape_of(const Proxy& p) const {
   s.kind = p.shape.kind;
   switch (s.kind) {
     case ShapeKind::Box: {
-      const auto& box = static_cast<const BoxCollider&>(*p.collider);
-      const WorldFrame f = world_frame(box.game_object(), box.center);
-      s.center = f.point;
-      s.axis[0] = f.axis[0];
-      s.axis[1] = f.axis[1];
-      s.axis[2] = f.axis[2];
-      s.half = abs3(Vec3::scale(f.scale, box.size)) * 0.5f;
+      Quat turn;
+      box_shape(static_cast<const BoxCollider&>(*p.collider), s, turn, false);
       break;
     }
     case ShapeKind::Sphere: {
@@ -241,8 +274,12 @@ void Physics::refresh_bounds() {
                       owner.last_moved() <= p.shape_clock &&
                       std::equal(std::begin(params), std::end(params), std::begin(p.shape_params));
     if (!same) {
-      p.shape = shape_of(p);
-      if (p.shape.kind == ShapeKind::Box) prepare_box(p.shape);
+      if (p.shape.kind == ShapeKind::Box) {
+        box_shape(*static_cast<const BoxCollider*>(p.collider), p.shape, p.shape_turn,
+                  p.shape_version != 0);
+      } else {
+        p.shape = shape_of(p);
+      }
       p.shape_clock = GameObject::transform_clock();  // a later move stamps higher
       p.shape_version = version;
       std::copy(std::begin(params), std::end(params), std::begin(p.shape_params));

@@ -49,6 +49,7 @@ namespace engine {
 class Engine;
 class GameObject;
 class Collider;
+class BoxCollider;
 class Collider2D;
 class Rigidbody;
 
@@ -174,6 +175,7 @@ class Physics {
     std::uint64_t shape_clock = 0;
     std::uint64_t shape_version = 0;  // 0: not worked out yet (versions start at 1)
     float shape_params[6] = {};
+    Quat shape_turn{};  // world rotation that a box's axes came from
     Bounds bounds{};  // of `shape`, worked out with it
     bool finite = false;
     std::uint64_t listed = 0;  // the sweep that last laid it out
@@ -201,6 +203,9 @@ class Physics {
   void remove_proxy(std::uint32_t slot, std::uint64_t id);
   bool alive(std::uint32_t slot, std::uint64_t id) const;
   WorldShape shape_of(const Proxy& p) const;
+  /// A box's shape into `s`. With `known`, the axes and face radii in `s` came from the world
+  /// rotation `turn` and are kept while it is the same; `turn` is updated.
+  static void box_shape(const BoxCollider& box, WorldShape& s, Quat& turn, bool known);
   void integrate(float dt);
   void sort_for_sweep(int axis);
   /// False when it stopped at kMaxPairs.

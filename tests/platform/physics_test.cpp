@@ -387,30 +387,13 @@ TEST_F(PhysicsTest, SpheresAgainstBoxesAndSpheres) {
 // A trigger pair gets a yes/no test of its own (no contact); it must answer as the full test
 // that a collision pair gets. Two engines hold the same two shapes: in one they are a trigger
 // pair, in the other a collision pair, and after a step both hold the pair or neither does.
+// A third makes the trigger pair anew each time, against shapes kept from step to step.
 class TwinPair {
  public:
   enum class Shape { Box, Sphere };
-  TwinPair(Shape a, Shape b) {
-    for (int e = 0; e < 2; ++e) {
-      Engine& engine = e == 0 ? trigger_ : collision_;
-      for (int side = 0; side < 2; ++side) {
-        GameObject& parent = engine.create_object(side == 0 ? "PA" : "PB");
-        GameObject& o = engine.create_object(side == 0 ? "A" : "B", &parent);
-        Collider* c;
-        if ((side == 0 ? a : b) == Shape::Box) {
-          c = &o.add_component<BoxCollider>();
-        } else {
-          c = &o.add_component<SphereCollider>();
-        }
-        objects_[e][side] = &o;
-        colliders_[e][side] = c;
-        if (side == 0) {
-          auto& body = o.add_component<Rigidbody>();
-          body.is_kinematic = e == 0;  // a trigger pair needs a body; a collision a moving one
-          c->is_trigger = e == 0;
-        }
-      }
-    }
+  TwinPair(Shape a, Shape b) : shapes_{a, b} {
+    build(trigger_, true, objects_[0], colliders_[0]);
+    build(collision_, false, objects_[1], colliders_[1]);
   }
   struct Pose {
     Vec3 parent_position, parent_euler, parent_scale{1, 1, 1};
@@ -419,27 +402,7 @@ class TwinPair {
     Vec3 center{};
   };
   void place(const Pose& a, const Pose& b) {
-    for (int e = 0; e < 2; ++e) {
-      for (int side = 0; side < 2; ++side) {
-        const Pose& pose = side == 0 ? a : b;
-        GameObject& o = *objects_[e][side];
-        o.parent()->set_local_position(pose.parent_position);
-        o.parent()->set_local_euler_angles(pose.parent_euler);
-        o.parent()->set_local_scale(pose.parent_scale);
-        o.set_local_position(pose.position);
-        o.set_local_euler_angles(pose.euler);
-        o.set_local_scale(pose.scale);
-        if (auto* box = dynamic_cast<BoxCollider*>(colliders_[e][side])) {
-          box->size = pose.size;
-          box->center = pose.center;
-        } else {
-          auto& sphere = static_cast<SphereCollider&>(*colliders_[e][side]);
-          sphere.radius = pose.size.x;
-          sphere.center = pose.center;
-        }
-      }
-      objects_[e][0]->require<Rigidbody>().velocity = {};
-    }
+    for (int e = 0; e < 2; ++e) place(objects_[e], colliders_[e], a, b);
   }
   // Whether each engine finds the pair at the poses given.
   bool full(const Pose& a, const Pose& b) {
@@ -452,11 +415,64 @@ class TwinPair {
     trigger_.physics().step(0.0f);
     return trigger_.physics().contact_count() == 1;
   }
+  // The trigger pair made anew at the poses: no shape kept from an earlier step.
+  bool fresh(const Pose& a, const Pose& b) {
+    GameObject* objects[2];
+    Collider* colliders[2];
+    build(fresh_, true, objects, colliders);
+    place(objects, colliders, a, b);
+    fresh_.physics().step(0.0f);
+    const bool found = fresh_.physics().contact_count() == 1;
+    for (GameObject* o : objects) fresh_.destroy_immediate(*o->parent());
+    return found;
+  }
 
  private:
+  void build(Engine& engine, bool trigger, GameObject* (&objects)[2], Collider* (&colliders)[2]) {
+    for (int side = 0; side < 2; ++side) {
+      GameObject& parent = engine.create_object(side == 0 ? "PA" : "PB");
+      GameObject& o = engine.create_object(side == 0 ? "A" : "B", &parent);
+      if (shapes_[side] == Shape::Box) {
+        colliders[side] = &o.add_component<BoxCollider>();
+      } else {
+        colliders[side] = &o.add_component<SphereCollider>();
+      }
+      objects[side] = &o;
+      if (side == 0) {
+        // A trigger pair needs a body; a collision pair a moving one.
+        o.add_component<Rigidbody>().is_kinematic = trigger;
+        colliders[side]->is_trigger = trigger;
+      }
+    }
+  }
+  static void place(GameObject* (&objects)[2], Collider* (&colliders)[2], const Pose& a,
+                    const Pose& b) {
+    for (int side = 0; side < 2; ++side) {
+      const Pose& pose = side == 0 ? a : b;
+      GameObject& o = *objects[side];
+      o.parent()->set_local_position(pose.parent_position);
+      o.parent()->set_local_euler_angles(pose.parent_euler);
+      o.parent()->set_local_scale(pose.parent_scale);
+      o.set_local_position(pose.position);
+      o.set_local_euler_angles(pose.euler);
+      o.set_local_scale(pose.scale);
+      if (auto* box = dynamic_cast<BoxCollider*>(colliders[side])) {
+        box->size = pose.size;
+        box->center = pose.center;
+      } else {
+        auto& sphere = static_cast<SphereCollider&>(*colliders[side]);
+        sphere.radius = pose.size.x;
+        sphere.center = pose.center;
+      }
+    }
+    objects[0]->require<Rigidbody>().velocity = {};
+  }
+
+  Shape shapes_[2];
   Engine trigger_;
   Engine collision_;
-  GameObject* objects_[2][2] = {};
+  Engine fresh_;
+  GameObject* objects_[2][2] = {};  // in trigger_, in collision_
   Collider* colliders_[2][2] = {};
 };
 
@@ -537,6 +553,7 @@ TEST(PhysicsNarrowPhase, TriggerYesNoAnswersAsTheFullTest) {
       for (float s : offsets) {
         const bool expected = twin.full(a, at(s));
         ASSERT_EQ(twin.yes_no(a, at(s)), expected) << "case " << n << " at " << s;
+        ASSERT_EQ(twin.fresh(a, at(s)), expected) << "case " << n << " at " << s;
         ++checked;
         hits += expected;
       }
