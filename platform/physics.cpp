@@ -139,19 +139,17 @@ constexpr int kMaxDepth = 32;
 
 // World point, rotation and scale (no axes) in one walk; false past kMaxDepth parents.
 bool walk_up(const GameObject& object, Vec3 local, WorldFrame& f) {
+  // The point goes up from the object, rotation and scale come down from the root: the
+  // order of the operations is the one GameObject's own functions take.
   const GameObject* chain[kMaxDepth];
   int n = 0;
+  Vec3 point = local;
   for (const GameObject* g = &object; g; g = g->parent()) {
     if (n == kMaxDepth) return false;
     chain[n++] = g;
+    point = rotate(g->local_rotation(), Vec3::scale(point, g->local_scale())) + g->local_position();
   }
-  // The point goes up from the object, rotation and scale come down from the root: the
-  // order of the operations is the one GameObject's own functions take.
-  f.point = local;
-  for (int k = 0; k < n; ++k) {
-    const GameObject& g = *chain[k];
-    f.point = rotate(g.local_rotation(), Vec3::scale(f.point, g.local_scale())) + g.local_position();
-  }
+  f.point = point;
   f.rotation = chain[n - 1]->local_rotation();
   f.scale = chain[n - 1]->local_scale();
   for (int k = n - 2; k >= 0; --k) {
@@ -726,6 +724,7 @@ void Physics::find_pairs() {
   pairs_.reserve(room);
   previous_.reserve(room);
   events_.reserve(2 * room);
+  entering_.reserve(std::max(room, entering_.capacity()));
   candidates_.reserve(std::max(room, candidates_.capacity()));
   refresh_bounds();
   const bool bounded = !sweep(candidates_);
@@ -809,28 +808,27 @@ void Physics::step(float dt) {
     return x.kind < y.kind;
   };
   events_.clear();
-  for (int pass = 0; pass < 2; ++pass) {  // exits first, then enters
-    std::size_t i = 0, j = 0;
-    while (i < previous_.size() || j < pairs_.size()) {
-      bool take_old =
-          j == pairs_.size() || (i < previous_.size() && key_less(previous_[i], pairs_[j]));
-      bool take_new =
-          i == previous_.size() || (j < pairs_.size() && key_less(pairs_[j], previous_[i]));
-      if (take_old) {
-        const Pair& old = previous_[i++];
-        // A pair of a collider that left is dropped without an exit.
-        if (pass == 0 && alive(old.slot_a, old.id_a) && alive(old.slot_b, old.id_b)) {
-          events_.push_back({old, false});
-        }
-      } else if (take_new) {
-        if (pass == 1) events_.push_back({pairs_[j], true});
-        ++j;
-      } else {
-        ++i;
-        ++j;
+  entering_.clear();
+  std::size_t i = 0, j = 0;
+  while (i < previous_.size() || j < pairs_.size()) {
+    bool take_old =
+        j == pairs_.size() || (i < previous_.size() && key_less(previous_[i], pairs_[j]));
+    bool take_new =
+        i == previous_.size() || (j < pairs_.size() && key_less(pairs_[j], previous_[i]));
+    if (take_old) {
+      const Pair& old = previous_[i++];
+      // A pair of a collider that left is dropped without an exit.
+      if (alive(old.slot_a, old.id_a) && alive(old.slot_b, old.id_b)) {
+        events_.push_back({old, false});
       }
+    } else if (take_new) {
+      entering_.push_back(j++);
+    } else {
+      ++i;
+      ++j;
     }
   }
+  for (std::size_t k : entering_) events_.push_back({pairs_[k], true});  // exits first, then enters
   std::swap(previous_, pairs_);
 
   // Hooks may add, hide or destroy colliders: go by index and re-check each event.

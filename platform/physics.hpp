@@ -237,6 +237,7 @@ class Physics {
   std::vector<Pair> pairs_;     // this step's, sorted by (id_a, id_b, kind)
   std::vector<Pair> previous_;  // last step's
   std::vector<Event> events_;   // exits first, then enters
+  std::vector<std::size_t> entering_;  // this step's new pairs, by index in pairs_
 };
 
 }  // namespace engine
