@@ -650,32 +650,26 @@ bool Physics::touching(const WorldShape& a, const WorldShape& b) {
     Contact unused;
     return overlap(a, b, unused);
   }
-  EdgeAxes e;
-  e.axis_a = a.axis;
-  e.axis_b = b.axis;
-  e.half_a = a.half;
-  e.half_b = b.half;
-  e.t = b.center - a.center;
-  const Vec3 t = e.t;
-  e.ha[0] = a.half.x, e.ha[1] = a.half.y, e.ha[2] = a.half.z;
-  e.hb[0] = b.half.x, e.hb[1] = b.half.y, e.hb[2] = b.half.z;
+  const Vec3 t = b.center - a.center;
+  const float ha[3] = {a.half.x, a.half.y, a.half.z};
+  const float hb[3] = {b.half.x, b.half.y, b.half.z};
   // Both forms below round to within a few 1e-7 of the lengths involved, and the short ones
   // are off by a few times the axes' squareness (at most 1e-5) on top: 1e-3 of them is ten
   // times what they can miss.
-  e.margin = 1e-3f * (e.ha[0] + e.ha[1] + e.ha[2] + e.hb[0] + e.hb[1] + e.hb[2] + std::fabs(t.x) +
-                      std::fabs(t.y) + std::fabs(t.z));
-  float tb[3];
-  for (int i = 0; i < 3; ++i) {
-    e.ta[i] = Vec3::dot(t, a.axis[i]);
-    tb[i] = Vec3::dot(t, b.axis[i]);
-  }
+  const float margin = 1e-3f * (ha[0] + ha[1] + ha[2] + hb[0] + hb[1] + hb[2] + std::fabs(t.x) +
+                                std::fabs(t.y) + std::fabs(t.z));
   // A centre inside the other box by the margin: on any axis the offset between the centres
   // is under that box's own radius, so none separates (a part in a trigger zone, mostly).
-  auto inside = [&e](const float* offset, const float* half) {
-    return std::fabs(offset[0]) <= half[0] - e.margin && std::fabs(offset[1]) <= half[1] - e.margin &&
-           std::fabs(offset[2]) <= half[2] - e.margin;
+  auto inside = [margin](const float* offset, const float* half) {
+    return std::fabs(offset[0]) <= half[0] - margin && std::fabs(offset[1]) <= half[1] - margin &&
+           std::fabs(offset[2]) <= half[2] - margin;
   };
-  if ((a.orthonormal && inside(e.ta, e.ha)) || (b.orthonormal && inside(tb, e.hb))) return true;
+  EdgeAxes e;
+  for (int i = 0; i < 3; ++i) e.ta[i] = Vec3::dot(t, a.axis[i]);
+  if (a.orthonormal && inside(e.ta, ha)) return true;
+  float tb[3];
+  for (int k = 0; k < 3; ++k) tb[k] = Vec3::dot(t, b.axis[k]);
+  if (b.orthonormal && inside(tb, hb)) return true;
 
   // The 15 axes of overlap(), each separating exactly when it does there. The face axes make
   // the same sums, from the products R = A^T B and each box's own face radii.
@@ -684,15 +678,21 @@ bool Physics::touching(const WorldShape& a, const WorldShape& b) {
       e.r[i][k] = Vec3::dot(a.axis[i], b.axis[k]);
       e.abs_r[i][k] = std::fabs(e.r[i][k]);
     }
-  }
-  for (int i = 0; i < 3; ++i) {
-    const float rb = e.hb[0] * e.abs_r[i][0] + e.hb[1] * e.abs_r[i][1] + e.hb[2] * e.abs_r[i][2];
+    const float rb = hb[0] * e.abs_r[i][0] + hb[1] * e.abs_r[i][1] + hb[2] * e.abs_r[i][2];
     if (a.face_radius[i] + rb - std::fabs(e.ta[i]) < 0) return false;
   }
   for (int k = 0; k < 3; ++k) {
-    const float ra = e.ha[0] * e.abs_r[0][k] + e.ha[1] * e.abs_r[1][k] + e.ha[2] * e.abs_r[2][k];
+    const float ra = ha[0] * e.abs_r[0][k] + ha[1] * e.abs_r[1][k] + ha[2] * e.abs_r[2][k];
     if (ra + b.face_radius[k] - std::fabs(tb[k]) < 0) return false;
   }
+  e.axis_a = a.axis;
+  e.axis_b = b.axis;
+  e.half_a = a.half;
+  e.half_b = b.half;
+  e.t = t;
+  std::copy(std::begin(ha), std::end(ha), std::begin(e.ha));
+  std::copy(std::begin(hb), std::end(hb), std::begin(e.hb));
+  e.margin = margin;
   if (!a.orthonormal || !b.orthonormal) {
     for (int i = 0; i < 3; ++i) {
       for (int k = 0; k < 3; ++k) {
