@@ -1,8 +1,8 @@
 #include "platform/physics.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -177,10 +177,81 @@ WorldFrame world_frame(const GameObject& object, Vec3 local) {
   return f;
 }
 
-void Physics::box_shape(const BoxCollider& box, WorldShape& s, Quat& turn, bool known) {
+namespace {
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+bool same_bits(Vec3 a, Vec3 b) {
+  return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.z) == bits(b.z);
+}
+bool same_bits(Quat a, Quat b) {
+  return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.z) == bits(b.z) &&
+         bits(a.w) == bits(b.w);
+}
+
+}  // namespace
+
+bool Physics::frame_of(const GameObject& object, Vec3 local, WorldFrame& f, ChainMemo& m) {
+  const GameObject* chain[kMaxDepth];
+  int n = 0;
+  for (const GameObject* g = &object; g; g = g->parent()) {
+    if (n == kMaxDepth) return false;
+    chain[n++] = g;
+  }
+  const int below = n - 1;
+  if (below > ChainMemo::kBelow) {
+    m.below = -1;
+    return walk_up(object, local, f);
+  }
+  bool kept = m.below == below && m.object[below] == chain[below] && same_bits(m.local, local);
+  for (int k = 0; kept && k < below; ++k) {
+    const GameObject& g = *chain[k];
+    kept = m.object[k] == &g && same_bits(m.position[k], g.local_position()) &&
+           same_bits(m.rotation[k], g.local_rotation()) && same_bits(m.scale[k], g.local_scale());
+  }
+  if (!kept) {
+    // The point goes up from the object, as in walk_up, as far as the root.
+    m.below = below;
+    m.local = local;
+    Vec3 point = local;
+    for (int k = 0; k < below; ++k) {
+      const GameObject& g = *chain[k];
+      m.object[k] = &g;
+      m.position[k] = g.local_position();
+      m.rotation[k] = g.local_rotation();
+      m.scale[k] = g.local_scale();
+      point = rotate(m.rotation[k], Vec3::scale(point, m.scale[k])) + m.position[k];
+    }
+    m.object[below] = chain[below];
+    m.point = point;
+  }
+  const GameObject& root = *chain[below];
+  const Quat root_rotation = root.local_rotation();
+  const Vec3 root_scale = root.local_scale();
+  f.point = rotate(root_rotation, Vec3::scale(m.point, root_scale)) + root.local_position();
+  // Rotation and scale come down from the root: kept only while the root's are the same too.
+  if (!kept || !same_bits(m.root_rotation, root_rotation) || !same_bits(m.root_scale, root_scale)) {
+    f.rotation = root_rotation;
+    f.scale = root_scale;
+    for (int k = below - 1; k >= 0; --k) {
+      f.rotation = compose(f.rotation, chain[k]->local_rotation());
+      f.scale = Vec3::scale(f.scale, chain[k]->local_scale());
+    }
+    m.root_rotation = root_rotation;
+    m.root_scale = root_scale;
+    m.world_rotation = f.rotation;
+    m.world_scale = f.scale;
+  } else {
+    f.rotation = m.world_rotation;
+    f.scale = m.world_scale;
+  }
+  return true;
+}
+
+void Physics::box_shape(const BoxCollider& box, WorldShape& s, Quat& turn, bool known,
+                        ChainMemo* memo) {
   WorldFrame f;
   const GameObject& o = box.game_object();
-  if (!walk_up(o, box.center, f)) {
+  if (!(memo ? frame_of(o, box.center, f, *memo) : walk_up(o, box.center, f))) {
     f = world_frame(o, box.center);
     known = false;
   }
@@ -188,12 +259,12 @@ void Physics::box_shape(const BoxCollider& box, WorldShape& s, Quat& turn, bool 
   s.center = f.point;
   // A cart mostly drives straight on: its parts keep their axes, and what comes of them,
   // while the world rotation is the same to the bit.
-  const bool same_turn = known && std::memcmp(&turn, &f.rotation, sizeof turn) == 0;
+  const bool same_turn = known && same_bits(turn, f.rotation);
   if (!same_turn) {
     set_axes(f.rotation, s.axis);
     turn = f.rotation;
   }
-  if (!same_turn || std::memcmp(&half, &s.half, sizeof half) != 0) {
+  if (!same_turn || !same_bits(half, s.half)) {
     s.half = half;
     prepare_box(s);
   }
@@ -274,7 +345,7 @@ void Physics::refresh_bounds() {
     if (!same) {
       if (p.shape.kind == ShapeKind::Box) {
         box_shape(*static_cast<const BoxCollider*>(p.collider), p.shape, p.shape_turn,
-                  p.shape_version != 0);
+                  p.shape_version != 0, &p.chain);
       } else {
         p.shape = shape_of(p);
       }

@@ -161,6 +161,23 @@ class Physics {
     std::uint32_t slot;
     bool two_d;
   };
+  // What a shape's walk up the parents found below the root object, so that a part of a
+  // moving cart works out only the root's share again: the locals it came from (the same
+  // locals give the same values to the bit). Chains of up to kBelow + 1 objects.
+  struct ChainMemo {
+    static constexpr int kBelow = 3;
+    int below = -1;  // objects below the root; -1: nothing kept
+    const GameObject* object[kBelow + 1] = {};  // from the collider's object up, the root last
+    Vec3 position[kBelow];
+    Quat rotation[kBelow];
+    Vec3 scale[kBelow];
+    Vec3 local{};  // the point given
+    Vec3 point{};  // it after every object below the root
+    Quat root_rotation{};
+    Vec3 root_scale{};
+    Quat world_rotation{};
+    Vec3 world_scale{};
+  };
   struct Proxy {
     Collider* collider = nullptr;
     Collider2D* collider_2d = nullptr;
@@ -177,6 +194,7 @@ class Physics {
     std::uint64_t shape_version = 0;  // 0: not worked out yet (versions start at 1)
     float shape_params[6] = {};
     Quat shape_turn{};  // world rotation that a box's axes came from
+    ChainMemo chain;
     Bounds bounds{};  // of `shape`, worked out with it
     bool finite = false;
     std::uint64_t listed = 0;  // the sweep that last laid it out
@@ -206,7 +224,11 @@ class Physics {
   WorldShape shape_of(const Proxy& p) const;
   /// A box's shape into `s`. With `known`, the axes and face radii in `s` came from the world
   /// rotation `turn` and are kept while it is the same; `turn` is updated.
-  static void box_shape(const BoxCollider& box, WorldShape& s, Quat& turn, bool known);
+  /// With `memo`, the walk up the parents keeps and reuses what it can there.
+  static void box_shape(const BoxCollider& box, WorldShape& s, Quat& turn, bool known,
+                        ChainMemo* memo = nullptr);
+  /// World point, rotation and scale (no axes) as world_frame gives them; false past 32 parents.
+  static bool frame_of(const GameObject& object, Vec3 local, WorldFrame& f, ChainMemo& memo);
   void integrate(float dt);
   void sort_for_sweep(int axis);
   /// False when it stopped at kMaxPairs.

@@ -593,6 +593,104 @@ TEST(PhysicsNarrowPhase, SphereAndBoxPosesAnswerTheSameForBothKinds) {
   }
 }
 
+// A collider keeps what its walk up the parents found below the root while those objects
+// keep their local transforms. Chains of 1 to 6 objects (past 4 nothing is kept) take random
+// changes at any one link, the collider's centre and size, or the whole chain moved under
+// another root, each step; a chain built anew at the same transforms must meet a ground slab
+// exactly when the kept one does.
+TEST(PhysicsWorldFrame, KeptChainsAnswerAsChainsBuiltAnew) {
+  struct Link {
+    Vec3 position, euler, scale{1, 1, 1};
+  };
+  Random rng(4242);
+  auto random_link = [&rng] {
+    Link l;
+    l.position = {rng.range(-1.0f, 1.0f), rng.range(-0.6f, 0.6f), rng.range(-1.0f, 1.0f)};
+    if (rng.value() < 0.7f) l.euler = {rng.range(0.0f, 40.0f), rng.range(0.0f, 360.0f), 0};
+    if (rng.value() < 0.3f) l.scale = {rng.range(0.5f, 1.5f), rng.range(0.5f, 1.5f), 1};
+    return l;
+  };
+  auto build = [](Engine& engine, const std::vector<Link>& links, Vec3 center, Vec3 size) {
+    GameObject* o = nullptr;
+    for (const Link& l : links) {
+      o = &engine.create_object("Link", o);
+      o->set_local_position(l.position);
+      o->set_local_euler_angles(l.euler);
+      o->set_local_scale(l.scale);
+    }
+    auto& box = o->add_component<BoxCollider>();
+    box.center = center;
+    box.size = size;
+    box.is_trigger = true;
+    return o;
+  };
+  for (int depth = 1; depth <= 6; ++depth) {
+    SCOPED_TRACE(depth);
+    Engine kept, anew;
+    for (Engine* e : {&kept, &anew}) {
+      auto& ground = e->create_object("Ground").add_component<BoxCollider>();
+      ground.size = {50, 0.2f, 50};
+    }
+    std::vector<Link> links(static_cast<std::size_t>(depth));
+    for (Link& l : links) l = random_link();
+    Vec3 center{}, size{0.6f, 0.4f, 1.2f};
+    GameObject* leaf = build(kept, links, center, size);
+    GameObject* root = leaf;
+    while (root->parent()) root = root->parent();
+    root->add_component<Rigidbody>().is_kinematic = true;
+    int hits = 0;
+    for (int round = 0; round < 1500; ++round) {
+      const int what = rng.range(0, depth + 3);
+      if (what < depth) {  // one part of one link, the root most often as a cart's
+        const std::size_t k = rng.value() < 0.5f ? 0 : static_cast<std::size_t>(what);
+        const Link l = random_link();
+        switch (rng.range(0, 3)) {
+          case 0: links[k].position = l.position; break;
+          case 1: links[k].euler = l.euler; break;
+          default: links[k].scale = l.scale; break;
+        }
+      } else if (what == depth) {
+        center = {rng.range(-0.3f, 0.3f), rng.range(-0.3f, 0.3f), 0};
+      } else if (what == depth + 1) {
+        size = {rng.range(0.2f, 1.5f), rng.range(0.2f, 1.0f), rng.range(0.2f, 1.5f)};
+      } else if (depth > 1) {  // the same chain under a new root
+        GameObject* below_root = leaf;
+        while (below_root->parent() != root) below_root = below_root->parent();
+        GameObject& new_root = kept.create_object("NewRoot");
+        new_root.add_component<Rigidbody>().is_kinematic = true;
+        below_root->set_parent(&new_root, false);
+        kept.destroy_immediate(*root);
+        root = &new_root;
+      }
+      // Lay the kept chain out as the links say, root first.
+      std::vector<GameObject*> chain;
+      for (GameObject* g = leaf; g; g = g->parent()) chain.push_back(g);
+      std::reverse(chain.begin(), chain.end());
+      for (std::size_t k = 0; k < chain.size(); ++k) {
+        chain[k]->set_local_position(links[k].position);
+        chain[k]->set_local_euler_angles(links[k].euler);
+        chain[k]->set_local_scale(links[k].scale);
+      }
+      auto& box = leaf->require<BoxCollider>();
+      box.center = center;
+      box.size = size;
+      kept.physics().step(0.0f);
+
+      GameObject* fresh = build(anew, links, center, size);
+      GameObject* fresh_root = fresh;
+      while (fresh_root->parent()) fresh_root = fresh_root->parent();
+      fresh_root->add_component<Rigidbody>().is_kinematic = true;
+      anew.physics().step(0.0f);
+      const bool expected = anew.physics().contact_count() == 1;
+      anew.destroy_immediate(*fresh_root);
+      ASSERT_EQ(kept.physics().contact_count() == 1, expected) << "round " << round;
+      hits += expected;
+    }
+    EXPECT_GT(hits, 200);
+    EXPECT_LT(hits, 1300);
+  }
+}
+
 // Shapes are worked out in one walk up the parents; the values must be the ones the
 // object's own functions give, to the bit.
 TEST(PhysicsWorldFrame, MatchesTheObjectsOwnTransformToTheBit) {
