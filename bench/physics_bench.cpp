@@ -64,8 +64,9 @@ struct Field {
     engine.physics().refresh_bounds();
   }
 
-  // One 1/60 s step of driving; crates turn back at the field's edges.
-  void move() {
+  // One 1/60 s step of driving; crates turn back at the field's edges. The bounds are
+  // rebuilt unless a physics step that follows does it.
+  void move(bool refresh = true) {
     constexpr float dt = 1.0f / 60.0f;
     for (Crate& c : crates) {
       if (c.velocity.x == 0 && c.velocity.z == 0) continue;
@@ -78,7 +79,7 @@ struct Field {
       c.yaw = std::fmod(c.yaw + c.turn * dt, 360.0f);
       c.object->set_euler_angles({0, c.yaw, 0});
     }
-    engine.physics().refresh_bounds();
+    if (refresh) engine.physics().refresh_bounds();
   }
 };
 
@@ -169,5 +170,28 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.counters["contacts"] = static_cast<double>(physics.contact_count());
 }
 BENCHMARK(BM_PhysicsStep)->Arg(300)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same step on the moving field, as in a game: three in four crates moved and turned
+// since the last step (the moving, reported as move_us, is not timed), so their shapes are
+// worked out anew and their trigger pairs tested again.
+void BM_PhysicsStepMoving(benchmark::State& state) {
+  Field& f = field(static_cast<int>(state.range(0)));
+  auto& physics = f.engine.physics();
+  std::chrono::duration<double> moving{}, stepping{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    f.move(false);
+    auto t1 = Clock::now();
+    physics.step(1.0f / 60.0f);
+    auto t2 = Clock::now();
+    moving += t1 - t0;
+    stepping += t2 - t1;
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["contacts"] = static_cast<double>(physics.contact_count());
+  state.counters["move_us"] = moving.count() / steps * 1e6;
+}
+BENCHMARK(BM_PhysicsStepMoving)->Arg(300)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,13 +15,9 @@ namespace {
 // Overlap left after a push-out, so that a resting contact stays one contact instead of
 // flickering exit / enter every step.
 constexpr float kSlop = 0.005f;
-// An edge-edge axis must beat the best face axis by this factor to be the push-out axis;
-// near-parallel edges give noisy axes.
-constexpr float kEdgeBias = 1.05f;
 
 float at(Vec3 v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float max_abs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 Vec2 xy(Vec3 v) { return {v.x, v.y}; }
 
 Vec3 velocity_of(const Rigidbody* body) { return body ? body->velocity : Vec3{}; }
@@ -47,6 +43,7 @@ std::uint32_t Physics::add_proxy(Collider* c3, Collider2D* c2) {
   p.collider = c3;
   p.collider_2d = c2;
   p.id = next_id_++;
+  live_slots_.insert(std::lower_bound(live_slots_.begin(), live_slots_.end(), slot), slot);
   if (dynamic_cast<BoxCollider*>(c3)) {
     p.shape.kind = ShapeKind::Box;
   } else if (dynamic_cast<SphereCollider*>(c3)) {
@@ -64,6 +61,7 @@ void Physics::remove_proxy(std::uint32_t slot, std::uint64_t id) {
   if (!alive(slot, id)) return;
   proxies_[slot] = Proxy{};
   free_slots_.push_back(slot);
+  live_slots_.erase(std::lower_bound(live_slots_.begin(), live_slots_.end(), slot));
   --collider_count_;
   // Its pairs stay in previous_ and are dropped at the next step without an exit event.
 }
@@ -108,62 +106,18 @@ void Physics::remove(Rigidbody& body) {
   std::erase(bodies_, &body);
 }
 
-// ---- shapes ----------------------------------------------------------------------------------
-
-Physics::WorldShape Physics::shape_of(const Proxy& p) const {
-  WorldShape s;
-  s.kind = p.shape.kind;
-  switch (s.kind) {
-    case ShapeKind::Box: {
-      const auto& box = static_cast<const BoxCollider&>(*p.collider);
-      const GameObject& o = box.game_object();
-      Quat r = o.rotation();
-      s.center = o.transform_point(box.center);
-      s.axis[0] = r * Vec3::right();
-      s.axis[1] = r * Vec3::up();
-      s.axis[2] = r * Vec3::forward();
-      s.half = abs3(Vec3::scale(o.lossy_scale(), box.size)) * 0.5f;
-      break;
-    }
-    case ShapeKind::Sphere: {
-      const auto& sphere = static_cast<const SphereCollider&>(*p.collider);
-      const GameObject& o = sphere.game_object();
-      s.center = o.transform_point(sphere.center);
-      s.radius = std::fabs(sphere.radius) * max_abs(o.lossy_scale());
-      break;
-    }
-    case ShapeKind::Box2D: {
-      const auto& box = static_cast<const BoxCollider2D&>(*p.collider_2d);
-      const GameObject& o = box.game_object();
-      Vec3 c = o.transform_point({box.offset.x, box.offset.y, 0});
-      s.center = {c.x, c.y, 0};
-      // Only the turn about z matters in the plane.
-      Vec3 u = o.rotation() * Vec3::right();
-      u.z = 0;
-      u = u.normalized();
-      if (u == Vec3{}) u = Vec3::right();
-      s.axis[0] = u;
-      s.axis[1] = {-u.y, u.x, 0};
-      s.axis[2] = Vec3::forward();
-      Vec3 scale = o.lossy_scale();
-      s.half = {std::fabs(scale.x * box.size.x) * 0.5f, std::fabs(scale.y * box.size.y) * 0.5f, 0};
-      break;
-    }
-    case ShapeKind::None:
-      break;
-  }
-  return s;
-}
+// ---- bounds (shapes: physics_shapes.cpp) --------------------------------------------------------
 
 void Physics::refresh_bounds() {
   bounds_.clear();
+  float sum[3] = {0, 0, 0}, sum2[3] = {0, 0, 0};
   // The attached body changes only with the hierarchy (a body shown, hidden, enabled, added,
   // destroyed, or an object re-parented): look it up again only then.
   const std::uint64_t version = engine_.hierarchy_version();
-  for (std::size_t i = 0; i < proxies_.size(); ++i) {
+  for (const std::uint32_t i : live_slots_) {  // free slots are never valid
     Proxy& p = proxies_[i];
     p.valid = false;
-    if (p.id == 0 || p.shape.kind == ShapeKind::None) continue;
+    if (p.shape.kind == ShapeKind::None) continue;
     float params[6] = {};
     const GameObject& owner = p.collider ? p.collider->game_object() : p.collider_2d->game_object();
     switch (p.shape.kind) {
@@ -189,7 +143,12 @@ void Physics::refresh_bounds() {
                       owner.last_moved() <= p.shape_clock &&
                       std::equal(std::begin(params), std::end(params), std::begin(p.shape_params));
     if (!same) {
-      p.shape = shape_of(p);
+      if (p.shape.kind == ShapeKind::Box) {
+        box_shape(*static_cast<const BoxCollider*>(p.collider), p.shape, p.shape_turn,
+                  p.shape_version != 0, &p.chain);
+      } else {
+        p.shape = shape_of(p);
+      }
       p.shape_clock = GameObject::transform_clock();  // a later move stamps higher
       p.shape_version = version;
       std::copy(std::begin(params), std::end(params), std::begin(p.shape_params));
@@ -211,7 +170,7 @@ void Physics::refresh_bounds() {
         b.min[k] = at(s.center, k) - at(ext, k);
         b.max[k] = at(s.center, k) + at(ext, k);
       }
-      b.slot = static_cast<std::uint32_t>(i);
+      b.slot = i;
       b.two_d = s.kind == ShapeKind::Box2D;
       bool& finite = p.finite;
       finite = true;
@@ -235,29 +194,41 @@ void Physics::refresh_bounds() {
     }
     p.valid = true;
     bounds_.push_back(p.bounds);
+    // Centre spreads for the sweep's axis, summed here while the bounds are at hand.
+    for (int k = 0; k < 3; ++k) {
+      float c = 0.5f * (p.bounds.min[k] + p.bounds.max[k]);
+      sum[k] += c;
+      sum2[k] += c * c;
+    }
   }
+  std::copy(std::begin(sum), std::end(sum), std::begin(sum_));
+  std::copy(std::begin(sum2), std::end(sum2), std::begin(sum2_));
 }
 
 // ---- broad phase -----------------------------------------------------------------------------
 
 void Physics::sort_for_sweep(int axis) {
-  // Colliders move little from one step to the next: lay them out in the last sweep's order,
-  // new ones after, and let an insertion sort mend what moved. The order (by min on the axis,
-  // then slot) is total, so the result is the same whichever sort gets there.
-  constexpr std::uint32_t kUnlisted = 0xffffffffu;
+  // Colliders move little from one step to the next: lay them out in the last sweep's order
+  // with their new bounds, new ones after, and let an insertion sort mend what moved. The
+  // order (by min on the axis, then slot) is total, so the result is the same whichever sort
+  // gets there.
   const std::size_t n = bounds_.size();
-  index_of_slot_.assign(proxies_.size(), kUnlisted);
-  for (std::size_t k = 0; k < n; ++k) {
-    index_of_slot_[bounds_[k].slot] = static_cast<std::uint32_t>(k);
+  const std::uint64_t sweep = ++sweeps_;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < sorted_.size(); ++k) {
+    const std::uint32_t slot = sorted_[k].slot;
+    if (slot >= proxies_.size()) continue;
+    Proxy& p = proxies_[slot];
+    if (!p.valid || p.listed == sweep) continue;
+    p.listed = sweep;
+    sorted_[kept++] = p.bounds;
   }
-  sorted_.clear();
-  for (std::uint32_t slot : sweep_order_) {
-    if (slot >= index_of_slot_.size() || index_of_slot_[slot] == kUnlisted) continue;
-    sorted_.push_back(bounds_[index_of_slot_[slot]]);
-    index_of_slot_[slot] = kUnlisted;
-  }
+  sorted_.resize(kept);
   for (const Bounds& b : bounds_) {
-    if (index_of_slot_[b.slot] != kUnlisted) sorted_.push_back(b);
+    Proxy& p = proxies_[b.slot];
+    if (p.listed == sweep) continue;
+    p.listed = sweep;
+    sorted_.push_back(b);
   }
 
   auto less = [axis](const Bounds& a, const Bounds& b) {
@@ -285,9 +256,6 @@ void Physics::sort_for_sweep(int axis) {
   }
   if (!done) std::sort(sorted_.begin(), sorted_.end(), less);
   sweep_axis_ = axis;
-  sweep_order_.clear();
-  for (const Bounds& b : sorted_) sweep_order_.push_back(b.slot);
-  bounds_.swap(sorted_);  // the bounds stay in sweep order until the next refresh
 }
 
 bool Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
@@ -296,14 +264,8 @@ bool Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   if (n < 2) return true;
   // Sweep along the axis where the centres spread most, so a long road on z works as well
   // as a wide field on x.
-  float sum[3] = {0, 0, 0}, sum2[3] = {0, 0, 0};
-  for (const Bounds& b : bounds_) {
-    for (int k = 0; k < 3; ++k) {
-      float c = 0.5f * (b.min[k] + b.max[k]);
-      sum[k] += c;
-      sum2[k] += c * c;
-    }
-  }
+  const float* sum = sum_;
+  const float* sum2 = sum2_;
   float var[3];
   const float inv_n = 1.0f / static_cast<float>(n);
   for (int k = 0; k < 3; ++k) {
@@ -318,7 +280,7 @@ bool Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   // none after the first that does not. Same inclusive test as naive_pairs. Each interval test is
   // max(lows) <= min(highs): exact for ordered bounds, and one rarely-true branch instead of two
   // coin flips. The second widest axis goes first.
-  const Bounds* data = bounds_.data();
+  const Bounds* data = sorted_.data();
   for (std::size_t i = 0; i < n; ++i) {
     const Bounds& a = data[i];
     const float reach = a.max[axis];
@@ -365,131 +327,7 @@ void Physics::naive_pairs(std::vector<ColliderPair>& out) const {
   std::sort(out.begin(), out.end());
 }
 
-// ---- narrow phase ----------------------------------------------------------------------------
-
-namespace {
-
-struct Sat {
-  float best_score = std::numeric_limits<float>::max();
-  float depth = 0;
-  Vec3 axis{};
-  // Tests one unit axis; false when it separates. `t` runs from the first centre to the second.
-  template <class RadiusA, class RadiusB>
-  [[gnu::always_inline]] bool test(Vec3 l, Vec3 t, RadiusA ra, RadiusB rb, float bias) {
-    float d = Vec3::dot(t, l);
-    float o = ra(l) + rb(l) - std::fabs(d);
-    if (o < 0) return false;
-    if (o * bias < best_score) {
-      best_score = o * bias;
-      depth = o;
-      axis = d < 0 ? -l : l;
-    }
-    return true;
-  }
-};
-
-}  // namespace
-
-bool Physics::overlap(const WorldShape& a, const WorldShape& b, Contact& out) {
-  auto box_radius = [](const WorldShape& s) {
-    return [&s](Vec3 l) {
-      return s.half.x * std::fabs(Vec3::dot(s.axis[0], l)) +
-             s.half.y * std::fabs(Vec3::dot(s.axis[1], l)) +
-             s.half.z * std::fabs(Vec3::dot(s.axis[2], l));
-    };
-  };
-  if (a.kind == ShapeKind::Box && b.kind == ShapeKind::Box) {
-    Vec3 t = b.center - a.center;
-    Sat sat;
-    auto ra = box_radius(a);
-    auto rb = box_radius(b);
-    for (const Vec3& l : a.axis)
-      if (!sat.test(l, t, ra, rb, 1.0f)) return false;
-    for (const Vec3& l : b.axis)
-      if (!sat.test(l, t, ra, rb, 1.0f)) return false;
-    for (const Vec3& ea : a.axis) {
-      for (const Vec3& eb : b.axis) {
-        Vec3 l = Vec3::cross(ea, eb);
-        float len = l.length();
-        if (len < 1e-3f) continue;  // parallel edges: the face axes already cover them
-        if (!sat.test(l * (1.0f / len), t, ra, rb, kEdgeBias)) return false;
-      }
-    }
-    out.normal = sat.axis;
-    out.depth = sat.depth;
-    out.point = a.center + sat.axis * (ra(sat.axis) - 0.5f * sat.depth);
-    return true;
-  }
-  if (a.kind == ShapeKind::Box2D && b.kind == ShapeKind::Box2D) {
-    Vec3 t = b.center - a.center;
-    Sat sat;
-    auto ra = box_radius(a);
-    auto rb = box_radius(b);
-    for (int i = 0; i < 2; ++i)
-      if (!sat.test(a.axis[i], t, ra, rb, 1.0f)) return false;
-    for (int i = 0; i < 2; ++i)
-      if (!sat.test(b.axis[i], t, ra, rb, 1.0f)) return false;
-    out.normal = sat.axis;
-    out.depth = sat.depth;
-    out.point = a.center + sat.axis * (ra(sat.axis) - 0.5f * sat.depth);
-    return true;
-  }
-  if (a.kind == ShapeKind::Sphere && b.kind == ShapeKind::Sphere) {
-    Vec3 d = b.center - a.center;
-    float r = a.radius + b.radius;
-    float dist2 = Vec3::dot(d, d);
-    if (dist2 > r * r) return false;
-    float dist = std::sqrt(dist2);
-    out.normal = dist > 1e-6f ? d * (1.0f / dist) : Vec3::up();
-    out.depth = r - dist;
-    out.point = a.center + out.normal * (a.radius - 0.5f * out.depth);
-    return true;
-  }
-  bool sphere_first = a.kind == ShapeKind::Sphere && b.kind == ShapeKind::Box;
-  if (sphere_first || (a.kind == ShapeKind::Box && b.kind == ShapeKind::Sphere)) {
-    const WorldShape& s = sphere_first ? a : b;
-    const WorldShape& box = sphere_first ? b : a;
-    Vec3 rel = s.center - box.center;
-    Vec3 closest = box.center;
-    float local[3];
-    bool inside = true;
-    for (int i = 0; i < 3; ++i) {
-      float e = at(box.half, i);
-      local[i] = Vec3::dot(rel, box.axis[i]);
-      float q = std::clamp(local[i], -e, e);
-      if (q != local[i]) inside = false;
-      closest += box.axis[i] * q;
-    }
-    Vec3 diff = s.center - closest;
-    float dist2 = Vec3::dot(diff, diff);
-    if (dist2 > s.radius * s.radius) return false;
-    Vec3 n;  // from the box towards the sphere
-    if (!inside && dist2 > 1e-12f) {
-      float dist = std::sqrt(dist2);
-      n = diff * (1.0f / dist);
-      out.depth = s.radius - dist;
-    } else {
-      // Centre inside the box: leave through the nearest face.
-      int face = 0;
-      float least = std::numeric_limits<float>::max();
-      for (int i = 0; i < 3; ++i) {
-        float gap = at(box.half, i) - std::fabs(local[i]);
-        if (gap < least) {
-          least = gap;
-          face = i;
-        }
-      }
-      n = local[face] < 0 ? -box.axis[face] : box.axis[face];
-      out.depth = least + s.radius;
-    }
-    out.point = closest;
-    out.normal = sphere_first ? -n : n;
-    return true;
-  }
-  return false;
-}
-
-// ---- step ------------------------------------------------------------------------------------
+// ---- step (overlap tests: physics_narrow_phase.cpp) ---------------------------------------------
 
 void Physics::integrate(float dt) {
   for (Rigidbody* rb : bodies_) {
@@ -509,6 +347,7 @@ void Physics::find_pairs() {
   pairs_.reserve(room);
   previous_.reserve(room);
   events_.reserve(2 * room);
+  entering_.reserve(std::max(room, entering_.capacity()));
   candidates_.reserve(std::max(room, candidates_.capacity()));
   refresh_bounds();
   const bool bounded = !sweep(candidates_);
@@ -532,10 +371,17 @@ void Physics::find_pairs() {
       if (!moving) continue;
       kind = PairKind::Collision;
     }
+    const bool two_d = a.shape.kind == ShapeKind::Box2D;
+    if (kind == PairKind::Trigger) {
+      // Trigger hooks get only the other collider: no contact to work out.
+      if (!touching(a.shape, b.shape)) continue;
+      pairs_.push_back({a.id, b.id, sa, sb, kind, two_d, {}, {}, {}});
+      continue;
+    }
     Contact c;
     if (!overlap(a.shape, b.shape, c)) continue;
-    pairs_.push_back({a.id, b.id, sa, sb, kind, a.shape.kind == ShapeKind::Box2D,
-                      velocity_of(a.body) - velocity_of(b.body), c.point, c.normal});
+    pairs_.push_back({a.id, b.id, sa, sb, kind, two_d, velocity_of(a.body) - velocity_of(b.body),
+                      c.point, c.normal});
   }
   std::sort(pairs_.begin(), pairs_.end(), [](const Pair& x, const Pair& y) {
     return x.id_a != y.id_a ? x.id_a < y.id_a : x.id_b < y.id_b;
@@ -585,28 +431,27 @@ void Physics::step(float dt) {
     return x.kind < y.kind;
   };
   events_.clear();
-  for (int pass = 0; pass < 2; ++pass) {  // exits first, then enters
-    std::size_t i = 0, j = 0;
-    while (i < previous_.size() || j < pairs_.size()) {
-      bool take_old =
-          j == pairs_.size() || (i < previous_.size() && key_less(previous_[i], pairs_[j]));
-      bool take_new =
-          i == previous_.size() || (j < pairs_.size() && key_less(pairs_[j], previous_[i]));
-      if (take_old) {
-        const Pair& old = previous_[i++];
-        // A pair of a collider that left is dropped without an exit.
-        if (pass == 0 && alive(old.slot_a, old.id_a) && alive(old.slot_b, old.id_b)) {
-          events_.push_back({old, false});
-        }
-      } else if (take_new) {
-        if (pass == 1) events_.push_back({pairs_[j], true});
-        ++j;
-      } else {
-        ++i;
-        ++j;
+  entering_.clear();
+  std::size_t i = 0, j = 0;
+  while (i < previous_.size() || j < pairs_.size()) {
+    bool take_old =
+        j == pairs_.size() || (i < previous_.size() && key_less(previous_[i], pairs_[j]));
+    bool take_new =
+        i == previous_.size() || (j < pairs_.size() && key_less(pairs_[j], previous_[i]));
+    if (take_old) {
+      const Pair& old = previous_[i++];
+      // A pair of a collider that left is dropped without an exit.
+      if (alive(old.slot_a, old.id_a) && alive(old.slot_b, old.id_b)) {
+        events_.push_back({old, false});
       }
+    } else if (take_new) {
+      entering_.push_back(j++);
+    } else {
+      ++i;
+      ++j;
     }
   }
+  for (std::size_t k : entering_) events_.push_back({pairs_[k], true});  // exits first, then enters
   std::swap(previous_, pairs_);
 
   // Hooks may add, hide or destroy colliders: go by index and re-check each event.

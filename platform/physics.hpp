@@ -9,7 +9,8 @@
 //   2. World shapes are rebuilt from the transforms, so any movement (scripts, tweens, the
 //      scenario runner setting positions) is seen. Overlapping pairs are found: a
 //      sweep-and-prune broad phase over world AABBs, then exact tests (OBB-OBB by 15 axes,
-//      sphere-OBB, sphere-sphere; 2D rectangles by 4 axes). 3D and 2D never meet.
+//      sphere-OBB, sphere-sphere; 2D rectangles by 4 axes). 3D and 2D never meet. Trigger
+//      pairs need no contact: theirs is a yes/no test that answers as the full one does.
 //   3. Solid push-out: for each colliding pair (below) the non-kinematic body or bodies are
 //      moved out along the least-overlap axis (two such bodies share it half and half),
 //      leaving 5 mm of overlap so that a resting contact stays one contact, and the velocity
@@ -49,6 +50,7 @@ namespace engine {
 class Engine;
 class GameObject;
 class Collider;
+class BoxCollider;
 class Collider2D;
 class Rigidbody;
 
@@ -58,6 +60,17 @@ struct RaycastHit {
   float distance = 0;            ///< From the ray origin, metres.
   Collider* collider = nullptr;  ///< The collider hit; valid until it is destroyed.
 };
+
+/// An object's world transform, worked out in one walk up its parents.
+struct WorldFrame {
+  Vec3 point{};     ///< The local point given, in world space.
+  Quat rotation{};  ///< World rotation.
+  Vec3 scale{};     ///< Lossy scale.
+  Vec3 axis[3]{};   ///< World right, up and forward.
+};
+/// The same values, to the bit, as object.transform_point(local), rotation(), lossy_scale(),
+/// right(), up() and forward(), which walk the parents once each.
+WorldFrame world_frame(const GameObject& object, Vec3 local);
 
 /// Two colliders whose world AABBs overlap, by registration id, `a < b`.
 struct ColliderPair {
@@ -137,12 +150,33 @@ class Physics {
     Vec3 axis[3] = {Vec3::right(), Vec3::up(), Vec3::forward()};
     Vec3 half{};
     float radius = 0;
+    // Boxes, for the yes/no test: the radius along each own axis (the sums the full test
+    // makes for it), and whether the axes are orthonormal enough for the short edge tests.
+    float face_radius[3] = {};
+    bool orthonormal = false;
   };
   struct Bounds {
     float min[3];
     float max[3];
     std::uint32_t slot;
     bool two_d;
+  };
+  // What a shape's walk up the parents found below the root object, so that a part of a
+  // moving cart works out only the root's share again: the locals it came from (the same
+  // locals give the same values to the bit). Chains of up to kBelow + 1 objects.
+  struct ChainMemo {
+    static constexpr int kBelow = 3;
+    int below = -1;  // objects below the root; -1: nothing kept
+    const GameObject* object[kBelow + 1] = {};  // from the collider's object up, the root last
+    Vec3 position[kBelow];
+    Quat rotation[kBelow];
+    Vec3 scale[kBelow];
+    Vec3 local{};  // the point given
+    Vec3 point{};  // it after every object below the root
+    Quat root_rotation{};
+    Vec3 root_scale{};
+    Quat world_rotation{};
+    Vec3 world_scale{};
   };
   struct Proxy {
     Collider* collider = nullptr;
@@ -159,8 +193,11 @@ class Physics {
     std::uint64_t shape_clock = 0;
     std::uint64_t shape_version = 0;  // 0: not worked out yet (versions start at 1)
     float shape_params[6] = {};
+    Quat shape_turn{};  // world rotation that a box's axes came from
+    ChainMemo chain;
     Bounds bounds{};  // of `shape`, worked out with it
     bool finite = false;
+    std::uint64_t listed = 0;  // the sweep that last laid it out
   };
   struct Contact {
     Vec3 normal{};  // unit, from the first shape towards the second
@@ -185,6 +222,13 @@ class Physics {
   void remove_proxy(std::uint32_t slot, std::uint64_t id);
   bool alive(std::uint32_t slot, std::uint64_t id) const;
   WorldShape shape_of(const Proxy& p) const;
+  /// A box's shape into `s`. With `known`, the axes and face radii in `s` came from the world
+  /// rotation `turn` and are kept while it is the same; `turn` is updated.
+  /// With `memo`, the walk up the parents keeps and reuses what it can there.
+  static void box_shape(const BoxCollider& box, WorldShape& s, Quat& turn, bool known,
+                        ChainMemo* memo = nullptr);
+  /// World point, rotation and scale (no axes) as world_frame gives them; false past 32 parents.
+  static bool frame_of(const GameObject& object, Vec3 local, WorldFrame& f, ChainMemo& memo);
   void integrate(float dt);
   void sort_for_sweep(int axis);
   /// False when it stopped at kMaxPairs.
@@ -193,25 +237,30 @@ class Physics {
   void push_out();
   void deliver_side(const Event& e, bool side_a);
   static bool overlap(const WorldShape& a, const WorldShape& b, Contact& out);
+  /// Whether overlap() would be true, without the contact; boxes need prepare_box() first.
+  static bool touching(const WorldShape& a, const WorldShape& b);
+  static void prepare_box(WorldShape& s);
 
   Engine& engine_;
   bool over_bound_ = false;  // the last step stopped at kMaxPairs
   Vec3 gravity_{0, -9.81f, 0};
   std::vector<Proxy> proxies_;
   std::vector<std::uint32_t> free_slots_;
+  std::vector<std::uint32_t> live_slots_;  // the slots in use, in order
   std::vector<Rigidbody*> bodies_;
   std::size_t collider_count_ = 0;
   std::uint64_t next_id_ = 1;
   // Per-step buffers, kept to avoid allocating in steady state.
-  std::vector<Bounds> bounds_;  // by slot after a refresh, in sweep order after a sweep
-  std::vector<Bounds> sorted_;  // scratch of sort_for_sweep
-  std::vector<std::uint32_t> sweep_order_;    // slots in the last sweep's order
-  std::vector<std::uint32_t> index_of_slot_;  // scratch of sort_for_sweep
-  int sweep_axis_ = -1;                       // axis of the last sweep
+  std::vector<Bounds> bounds_;  // by slot, from the last refresh
+  float sum_[3] = {}, sum2_[3] = {};  // of the bounds' centres, for the sweep's axis
+  std::vector<Bounds> sorted_;  // in the last sweep's order
+  std::uint64_t sweeps_ = 0;
+  int sweep_axis_ = -1;  // axis of the last sweep
   std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates_;
   std::vector<Pair> pairs_;     // this step's, sorted by (id_a, id_b, kind)
   std::vector<Pair> previous_;  // last step's
   std::vector<Event> events_;   // exits first, then enters
+  std::vector<std::size_t> entering_;  // this step's new pairs, by index in pairs_
 };
 
 }  // namespace engine
