@@ -94,8 +94,13 @@ void TimeHandler::update() {
         gm.b_IsTimeEnable = false;
       }
     }
-    engine::must(timer, "timer").text =
-        plain_number(gm.f_Munites) + ":" + plain_number(gm.f_Seconds);
+    engine::TextLabel& label = engine::must(timer, "timer");
+    if (shownText_.empty() || gm.f_Munites != shownMinutes_ || gm.f_Seconds != shownSeconds_) {
+      shownText_ = plain_number(gm.f_Munites) + ":" + plain_number(gm.f_Seconds);
+      shownMinutes_ = gm.f_Munites;
+      shownSeconds_ = gm.f_Seconds;
+    }
+    if (label.text != shownText_) label.text = shownText_;
   }
   if (gm.b_IsTimeEnable || !hasCountdown()) return;
 

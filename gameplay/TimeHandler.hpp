@@ -2,6 +2,8 @@
 // The level clock (minutes, seconds and hundredths kept in the game state) and the
 // race-start countdown with its intro cameras.
 
+#include <string>
+
 #include "platform/component.hpp"
 
 namespace engine {
@@ -37,4 +39,8 @@ class TimeHandler final : public engine::Component {
 
  private:
   bool hasCountdown() const;
+
+  // The clock's text for the figures it was last worked out from: they change once a second.
+  float shownMinutes_ = 0, shownSeconds_ = 0;
+  std::string shownText_;
 };

@@ -4,16 +4,24 @@
 
 namespace engine {
 
-Quat Quat::angle_axis(float degrees, Vec3 axis) {
-  Vec3 n = axis.normalized();
+namespace {
+
+// `n` must be a unit vector.
+Quat about_unit_axis(float degrees, Vec3 n) {
   float half = degrees * kDegToRad * 0.5f;
   float s = std::sin(half);
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+}  // namespace
+
+Quat Quat::angle_axis(float degrees, Vec3 axis) { return about_unit_axis(degrees, axis.normalized()); }
+
 Quat Quat::euler(Vec3 d) {
-  return angle_axis(d.y, Vec3::up()) * angle_axis(d.x, Vec3::right()) *
-         angle_axis(d.z, Vec3::forward());
+  // The axes are unit already (normalising them changes no bit), and a script turns by
+  // Euler angles every frame.
+  return about_unit_axis(d.y, Vec3::up()) * about_unit_axis(d.x, Vec3::right()) *
+         about_unit_axis(d.z, Vec3::forward());
 }
 
 float wrap_degrees(float degrees) {

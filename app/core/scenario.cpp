@@ -128,18 +128,24 @@ std::vector<Line> split_lines(std::string_view text, Run& run, bool& malformed) 
 }
 
 void write_log_line(std::ostream& out, const engine::LogLine& l) {
-  // Three writes of ready bytes: the game writes lines every frame.
-  char head[48];
-  char* end = head;
+  // One write of ready bytes (three for a long line): the game writes lines every frame.
+  char line[256];
+  char* end = line;
   *end++ = '[';
-  end = std::to_chars(end, head + 24, l.frame).ptr;
+  end = std::to_chars(end, line + 24, l.frame).ptr;
   *end++ = ']';
   *end++ = ' ';
   std::string_view level = l.level == engine::LogLevel::Warning ? "warning: "
                            : l.level == engine::LogLevel::Error ? "error: "
                                                                   : "";
   end = std::copy(level.begin(), level.end(), end);
-  out.write(head, end - head);
+  if (l.text.size() < static_cast<std::size_t>(line + sizeof line - end)) {
+    end = std::copy(l.text.begin(), l.text.end(), end);
+    *end++ = '\n';
+    out.write(line, end - line);
+    return;
+  }
+  out.write(line, end - line);
   out.write(l.text.data(), static_cast<std::streamsize>(l.text.size()));
   out.put('\n');
 }

@@ -609,7 +609,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
             if (h) hidden_.push_back(h);
           }
         }
-        auto* prop = engine::component_cast<const engine::Prop>(c.get());
+        auto* prop = world_painted ? engine::component_cast<const engine::Prop>(c.get()) : nullptr;
         if (prop && !prop->destroyed() && prop->enabled() && prop->on && !prop->on->destroyed()) {
           worn_.push_back({prop->on, prop});
         }
