@@ -139,16 +139,19 @@ void Physics::refresh_bounds() {
         break;
       }
     }
-    const bool same = p.shape_version == version &&
-                      owner.last_moved() <= p.shape_clock &&
-                      std::equal(std::begin(params), std::end(params), std::begin(p.shape_params));
+    auto same_params = [&] { return std::equal(std::begin(params), std::end(params), std::begin(p.shape_params)); };
+    const bool same = p.shape_version == version && owner.last_moved() <= p.shape_clock && same_params();
     if (!same) {
+      bool on_root_as_before = false;
       if (p.shape.kind == ShapeKind::Box) {
         box_shape(*static_cast<const BoxCollider*>(p.collider), p.shape, p.shape_turn,
                   p.shape_version != 0, &p.chain);
+        on_root_as_before = p.shape_version != 0 && p.chain.local_kept && same_params();
       } else {
         p.shape = shape_of(p);
       }
+      p.shape_step = steps_;
+      if (!on_root_as_before) p.local_step = steps_;
       p.shape_clock = GameObject::transform_clock();  // a later move stamps higher
       p.shape_version = version;
       std::copy(std::begin(params), std::end(params), std::begin(p.shape_params));
@@ -349,6 +352,12 @@ void Physics::find_pairs() {
   events_.reserve(2 * room);
   entering_.reserve(std::max(room, entering_.capacity()));
   candidates_.reserve(std::max(room, candidates_.capacity()));
+  if (answers_.size() < 4 * room) {
+    std::size_t size = 256;
+    while (size < 4 * room) size *= 2;
+    answers_.assign(size, Answer{});  // the answers kept so far are worked out again
+  }
+  ++steps_;
   refresh_bounds();
   const bool bounded = !sweep(candidates_);
   if (bounded && !over_bound_) {
@@ -374,7 +383,8 @@ void Physics::find_pairs() {
     const bool two_d = a.shape.kind == ShapeKind::Box2D;
     if (kind == PairKind::Trigger) {
       // Trigger hooks get only the other collider: no contact to work out.
-      if (!touching(a.shape, b.shape)) continue;
+      const bool both_boxes = a.shape.kind == ShapeKind::Box && b.shape.kind == ShapeKind::Box;
+      if (!(both_boxes ? trigger_touching(a, b) : touching(a.shape, b.shape))) continue;
       pairs_.push_back({a.id, b.id, sa, sb, kind, two_d, {}, {}, {}});
       continue;
     }
@@ -386,6 +396,24 @@ void Physics::find_pairs() {
   std::sort(pairs_.begin(), pairs_.end(), [](const Pair& x, const Pair& y) {
     return x.id_a != y.id_a ? x.id_a < y.id_a : x.id_b < y.id_b;
   });
+}
+
+bool Physics::trigger_touching(const Proxy& a, const Proxy& b) {
+  // One place per pair in a table a few times the colliders' number; a pair that finds
+  // another there is worked out again and takes the place.
+  const std::uint64_t hash = (a.id * 0x9E3779B97F4A7C15ull) ^ (b.id * 0xC2B2AE3D27D4EB4Full);
+  Answer& last = answers_[(hash >> 32) & (answers_.size() - 1)];
+  if (last.id_a == a.id && last.id_b == b.id) {
+    const bool unchanged = a.shape_step <= last.step && b.shape_step <= last.step;
+    const GameObject* root_a = a.chain.below >= 0 ? a.chain.object[a.chain.below] : nullptr;
+    const GameObject* root_b = b.chain.below >= 0 ? b.chain.object[b.chain.below] : nullptr;
+    const bool riding = last.firm && root_a && root_a == root_b && a.local_step <= last.step &&
+                        b.local_step <= last.step;
+    if (unchanged || riding) return last.touching;
+  }
+  last = {a.id, b.id, steps_, false, false};
+  last.touching = touching(a.shape, b.shape, last.firm);
+  return last.touching;
 }
 
 void Physics::push_out() {

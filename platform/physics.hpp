@@ -177,6 +177,9 @@ class Physics {
     Vec3 root_scale{};
     Quat world_rotation{};
     Vec3 world_scale{};
+    // The last walk found everything below the root, and the root's scale, as before: the
+    // shape is where it was on the root, which may only have moved or turned.
+    bool local_kept = false;
   };
   struct Proxy {
     Collider* collider = nullptr;
@@ -198,6 +201,18 @@ class Physics {
     Bounds bounds{};  // of `shape`, worked out with it
     bool finite = false;
     std::uint64_t listed = 0;  // the sweep that last laid it out
+    // The steps at which the shape was last worked out, and last changed on its root object.
+    std::uint64_t shape_step = 0;
+    std::uint64_t local_step = 0;
+  };
+  // A trigger pair's last yes/no answer and the step it was worked out at. It stands while
+  // neither shape has been worked out since, or, when it held with room to spare, while both
+  // sit as they were on one root object (the parts of a cart, riding with it).
+  struct Answer {
+    std::uint64_t id_a = 0, id_b = 0;  // 0: none
+    std::uint64_t step = 0;
+    bool touching = false;
+    bool firm = false;
   };
   struct Contact {
     Vec3 normal{};  // unit, from the first shape towards the second
@@ -239,6 +254,11 @@ class Physics {
   static bool overlap(const WorldShape& a, const WorldShape& b, Contact& out);
   /// Whether overlap() would be true, without the contact; boxes need prepare_box() first.
   static bool touching(const WorldShape& a, const WorldShape& b);
+  /// The same, and `firm` when the answer holds with room to spare: it stays the same while
+  /// both shapes are moved and turned together.
+  static bool touching(const WorldShape& a, const WorldShape& b, bool& firm);
+  /// This step's answer for a trigger pair of boxes, the last one when it still stands.
+  bool trigger_touching(const Proxy& a, const Proxy& b);
   static void prepare_box(WorldShape& s);
 
   Engine& engine_;
@@ -261,6 +281,8 @@ class Physics {
   std::vector<Pair> previous_;  // last step's
   std::vector<Event> events_;   // exits first, then enters
   std::vector<std::size_t> entering_;  // this step's new pairs, by index in pairs_
+  std::uint64_t steps_ = 0;
+  std::vector<Answer> answers_;  // by a hash of the pair's ids; a power of two long
 };
 
 }  // namespace engine

@@ -173,6 +173,10 @@ struct EdgeAxes {
   float ta[3];  // t on a's axes
   float ha[3], hb[3];
   float margin;
+  float firm;  // what a sum must clear zero by for its answer to hold as both shapes move together
+  // Whether every axis passed so far held by `firm`, and whether the one that separated did.
+  mutable bool firm_yes = true;
+  mutable bool firm_no = false;
 
   static float radius(const Vec3* axis, Vec3 half, Vec3 l) {
     return half.x * std::fabs(Vec3::dot(axis[0], l)) + half.y * std::fabs(Vec3::dot(axis[1], l)) +
@@ -182,9 +186,20 @@ struct EdgeAxes {
   [[gnu::noinline]] bool full_clear(int i, int k) const {
     const Vec3 l = Vec3::cross(axis_a[i], axis_b[k]);
     const float len = l.length();
-    if (len < 1e-3f) return true;
+    // Near the length that decides whether the axis counts, turning both could decide otherwise.
+    if (len < 1e-3f) {
+      if (len >= 5e-4f) firm_yes = false;
+      return true;
+    }
+    if (len < 2e-3f) firm_yes = false;
     const Vec3 n = l * (1.0f / len);
-    return !(radius(axis_a, half_a, n) + radius(axis_b, half_b, n) - std::fabs(Vec3::dot(t, n)) < 0);
+    const float o = radius(axis_a, half_a, n) + radius(axis_b, half_b, n) - std::fabs(Vec3::dot(t, n));
+    if (o < 0) {
+      firm_no = o < -firm && len >= 2e-3f;
+      return false;
+    }
+    if (o <= firm) firm_yes = false;
+    return true;
   }
   template <int I, int K>
   [[gnu::always_inline]] bool clear() const {
@@ -194,8 +209,14 @@ struct EdgeAxes {
       const float d = ta[i2] * r[i1][K] - ta[i1] * r[i2][K];
       const float o = ha[i1] * abs_r[i2][K] + ha[i2] * abs_r[i1][K] + hb[k1] * abs_r[I][k2] +
                       hb[k2] * abs_r[I][k1] - std::fabs(d);
-      if (o > margin) return true;
-      if (o < -margin) return false;
+      if (o > margin) {
+        if (o <= firm) firm_yes = false;
+        return true;
+      }
+      if (o < -margin) {
+        firm_no = o < -firm;
+        return false;
+      }
     }
     return full_clear(I, K);
   }
@@ -208,6 +229,12 @@ struct EdgeAxes {
 }  // namespace
 
 bool Physics::touching(const WorldShape& a, const WorldShape& b) {
+  bool firm = false;
+  return touching(a, b, firm);
+}
+
+bool Physics::touching(const WorldShape& a, const WorldShape& b, bool& firm) {
+  firm = false;
   if (a.kind != ShapeKind::Box || b.kind != ShapeKind::Box) {
     Contact unused;
     return overlap(a, b, unused);
@@ -222,16 +249,26 @@ bool Physics::touching(const WorldShape& a, const WorldShape& b) {
                                 std::fabs(t.y) + std::fabs(t.z));
   // A centre inside the other box by the margin: on any axis the offset between the centres
   // is under that box's own radius, so none separates (a part in a trigger zone, mostly).
-  auto inside = [margin](const float* offset, const float* half) {
-    return std::fabs(offset[0]) <= half[0] - margin && std::fabs(offset[1]) <= half[1] - margin &&
-           std::fabs(offset[2]) <= half[2] - margin;
+  auto inside = [](const float* offset, const float* half, float by) {
+    return std::fabs(offset[0]) <= half[0] - by && std::fabs(offset[1]) <= half[1] - by &&
+           std::fabs(offset[2]) <= half[2] - by;
   };
+  // An answer that holds by this much holds as well when both shapes are turned and moved
+  // together (the rounding of their world coordinates on top of the margin).
+  auto l1 = [](Vec3 v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
+  const float firm_by = margin + 1e-5f * (l1(a.center) + l1(b.center));
   EdgeAxes e;
   for (int i = 0; i < 3; ++i) e.ta[i] = Vec3::dot(t, a.axis[i]);
-  if (a.orthonormal && inside(e.ta, ha)) return true;
+  if (a.orthonormal && inside(e.ta, ha, margin)) {
+    firm = inside(e.ta, ha, firm_by);
+    return true;
+  }
   float tb[3];
   for (int k = 0; k < 3; ++k) tb[k] = Vec3::dot(t, b.axis[k]);
-  if (b.orthonormal && inside(tb, hb)) return true;
+  if (b.orthonormal && inside(tb, hb, margin)) {
+    firm = inside(tb, hb, firm_by);
+    return true;
+  }
 
   // The 15 axes of overlap(), each separating exactly when it does there. The face axes make
   // the same sums, from the products R = A^T B and each box's own face radii.
@@ -241,11 +278,21 @@ bool Physics::touching(const WorldShape& a, const WorldShape& b) {
       e.abs_r[i][k] = std::fabs(e.r[i][k]);
     }
     const float rb = hb[0] * e.abs_r[i][0] + hb[1] * e.abs_r[i][1] + hb[2] * e.abs_r[i][2];
-    if (a.face_radius[i] + rb - std::fabs(e.ta[i]) < 0) return false;
+    const float o = a.face_radius[i] + rb - std::fabs(e.ta[i]);
+    if (o < 0) {
+      firm = o < -firm_by;
+      return false;
+    }
+    if (o <= firm_by) e.firm_yes = false;
   }
   for (int k = 0; k < 3; ++k) {
     const float ra = ha[0] * e.abs_r[0][k] + ha[1] * e.abs_r[1][k] + ha[2] * e.abs_r[2][k];
-    if (ra + b.face_radius[k] - std::fabs(tb[k]) < 0) return false;
+    const float o = ra + b.face_radius[k] - std::fabs(tb[k]);
+    if (o < 0) {
+      firm = o < -firm_by;
+      return false;
+    }
+    if (o <= firm_by) e.firm_yes = false;
   }
   e.axis_a = a.axis;
   e.axis_b = b.axis;
@@ -255,15 +302,17 @@ bool Physics::touching(const WorldShape& a, const WorldShape& b) {
   std::copy(std::begin(ha), std::end(ha), std::begin(e.ha));
   std::copy(std::begin(hb), std::end(hb), std::begin(e.hb));
   e.margin = margin;
+  e.firm = firm_by;
+  bool yes = true;
   if (!a.orthonormal || !b.orthonormal) {
-    for (int i = 0; i < 3; ++i) {
-      for (int k = 0; k < 3; ++k) {
-        if (!e.full_clear(i, k)) return false;
-      }
+    for (int i = 0; i < 3 && yes; ++i) {
+      for (int k = 0; k < 3 && yes; ++k) yes = e.full_clear(i, k);
     }
-    return true;
+  } else {
+    yes = e.all_clear(std::make_index_sequence<9>{});
   }
-  return e.all_clear(std::make_index_sequence<9>{});
+  firm = yes ? e.firm_yes : e.firm_no;
+  return yes;
 }
 
 }  // namespace engine

@@ -100,6 +100,7 @@ bool Physics::frame_of(const GameObject& object, Vec3 local, WorldFrame& f, Chai
   const int below = n - 1;
   if (below > ChainMemo::kBelow) {
     m.below = -1;
+    m.local_kept = false;
     return walk_up(object, local, f);
   }
   bool kept = m.below == below && m.object[below] == chain[below] && same_bits(m.local, local);
@@ -127,6 +128,7 @@ bool Physics::frame_of(const GameObject& object, Vec3 local, WorldFrame& f, Chai
   const GameObject& root = *chain[below];
   const Quat root_rotation = root.local_rotation();
   const Vec3 root_scale = root.local_scale();
+  m.local_kept = kept && same_bits(m.root_scale, root_scale);
   f.point = rotate(root_rotation, Vec3::scale(m.point, root_scale)) + root.local_position();
   // Rotation and scale come down from the root: kept only while the root's are the same too.
   if (!kept || !same_bits(m.root_rotation, root_rotation) || !same_bits(m.root_scale, root_scale)) {

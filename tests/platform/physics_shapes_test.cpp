@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "platform/collider.hpp"
@@ -359,6 +360,85 @@ TEST(PhysicsWorldFrame, MatchesTheObjectsOwnTransformToTheBit) {
       EXPECT_EQ(bits(f.axis[2]), bits(o->forward()));
     }
   }
+}
+
+// Two parts of a cart (trigger boxes with bodies of their own, as a cart's sacks) keep their
+// answer while they ride along; whatever could change it (a part moved or turned on the cart,
+// a size, the cart's scale) works it out again. Each step is checked against the same two
+// parts made anew, which keep nothing.
+TEST(PhysicsRidingParts, AnswerAsPartsMadeAnew) {
+  struct Cart {
+    Vec3 position{0, 0, 400}, euler{}, scale{1, 1, 1};
+    Vec3 part_position[2] = {{-0.3f, 0.5f, 0}, {0.3f, 0.5f, 0}};
+    Vec3 part_euler[2] = {};
+    Vec3 size[2] = {{0.7f, 0.5f, 0.5f}, {0.7f, 0.5f, 0.5f}};
+  };
+  struct Parts {
+    GameObject* root;
+    GameObject* part[2];
+    BoxCollider* box[2];
+  };
+  auto make = [](Engine& e) {
+    Parts p{&e.create_object("Cart"), {}, {}};
+    for (int k = 0; k < 2; ++k) {
+      p.part[k] = &e.create_object(k == 0 ? "A" : "B", p.root);
+      p.box[k] = &p.part[k]->add_component<BoxCollider>();
+      p.box[k]->is_trigger = true;
+      p.part[k]->add_component<Rigidbody>().is_kinematic = true;
+    }
+    return p;
+  };
+  auto place = [](Parts& p, const Cart& c) {
+    p.root->set_local_position(c.position);
+    p.root->set_local_euler_angles(c.euler);
+    p.root->set_local_scale(c.scale);
+    for (int k = 0; k < 2; ++k) {
+      p.part[k]->set_local_position(c.part_position[k]);
+      p.part[k]->set_local_euler_angles(c.part_euler[k]);
+      p.box[k]->size = c.size[k];
+    }
+  };
+  Engine riding;
+  Engine anew;
+  Parts kept = make(riding);
+  std::mt19937 rng(11);
+  auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto one_in = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng) == 0; };
+  Cart c;
+  int changes = 0;
+  bool last = false;
+  for (int step = 0; step < 6000; ++step) {
+    // The cart drives and turns every step.
+    c.position += Vec3{uniform(-0.2f, 0.2f), 0, uniform(0, 0.3f)};
+    c.euler.y += uniform(-3, 3);
+    const int k = one_in(2) ? 0 : 1;
+    if (one_in(8)) c.part_position[k].x = uniform(-0.9f, 0.9f);
+    if (one_in(30)) c.part_euler[k] = {0, uniform(-60, 60), uniform(-20, 20)};
+    if (one_in(30)) c.size[k] = {uniform(0.2f, 1.2f), 0.5f, 0.5f};
+    if (one_in(40)) c.scale = {uniform(0.5f, 2), uniform(0.5f, 2), uniform(0.5f, 2)};
+    if (one_in(60)) {
+      // Face to face: the answer turns on the rounding of where the cart is.
+      for (int side = 0; side < 2; ++side) {
+        c.part_position[side].x = side == 0 ? -0.35f : 0.35f;
+        c.part_euler[side] = {};
+        c.size[side] = {0.7f, 0.5f, 0.5f};
+      }
+    }
+    place(kept, c);
+    riding.physics().step(0.02f);
+    const bool answer = riding.physics().contact_count() == 1;
+
+    Parts fresh = make(anew);
+    place(fresh, c);
+    anew.physics().step(0.02f);
+    EXPECT_EQ(answer, anew.physics().contact_count() == 1) << "step " << step;
+    anew.destroy_immediate(*fresh.root);
+    anew.physics().step(0.02f);  // the fresh pair leaves with its objects
+
+    if (answer != last) ++changes;
+    last = answer;
+  }
+  EXPECT_GT(changes, 100);  // the parts met and parted often
 }
 
 }  // namespace
