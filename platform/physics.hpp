@@ -10,7 +10,8 @@
 //      scenario runner setting positions) is seen. Overlapping pairs are found: a
 //      sweep-and-prune broad phase over world AABBs, then exact tests (OBB-OBB by 15 axes,
 //      sphere-OBB, sphere-sphere; 2D rectangles by 4 axes). 3D and 2D never meet. Trigger
-//      pairs need no contact: theirs is a yes/no test that answers as the full one does.
+//      pairs need no contact: theirs is a yes/no test that answers as the full one does,
+//      kept from step to step while it cannot have changed (see Answer).
 //   3. Solid push-out: for each colliding pair (below) the non-kinematic body or bodies are
 //      moved out along the least-overlap axis (two such bodies share it half and half),
 //      leaving 5 mm of overlap so that a resting contact stays one contact, and the velocity
