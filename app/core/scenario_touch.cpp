@@ -40,31 +40,35 @@ std::vector<HeldFinger>::iterator finger_on(Run& run, const GameObject& o) {
                       [&](const HeldFinger& f) { return f.object_id == o.id(); });
 }
 
-void cmd_press(Step& s) {
+// press and hold, by a finger or direct: the named button, not held yet, is clicked or
+// pressed; a holding finger is remembered where it landed, for its release.
+void press_button(Step& s, bool by_finger, bool hold) {
   std::string name = s.name("a button's object name");
   s.end();
   if (s.checking()) return;
   engine::Button* b = nullptr;
-  require_tap(s, name, b);
-  if (b->held()) s.fail(quoted(name) + " is held (release it first)");
-  b->click();
-}
-
-void cmd_hold(Step& s) {
-  std::string name = s.name("a button's object name");
-  s.end();
-  if (s.checking()) return;
-  engine::Button* b = nullptr;
-  Tap tap = require_tap(s, name, b);
-  if (b->held()) s.fail(quoted(name) + " is already held");
-  std::erase_if(s.run().fingers, [&](const HeldFinger& f) { return f.object_id == b->game_object().id(); });
-  s.run().fingers.push_back({b->game_object().id(), tap.at.x, tap.at.y});
+  Tap tap;
+  if (by_finger) {
+    tap = require_tap(s, name, b);
+  } else {
+    b = &require_enabled_button(s, name);
+  }
+  if (b->held()) s.fail(quoted(name) + (hold ? " is already held" : " is held (release it first)"));
+  if (!hold) {
+    b->click();
+    return;
+  }
+  if (by_finger) {
+    std::erase_if(s.run().fingers, [&](const HeldFinger& f) { return f.object_id == b->game_object().id(); });
+    s.run().fingers.push_back({b->game_object().id(), tap.at.x, tap.at.y});
+  }
   b->press();
 }
 
 // Lifting the finger: a click when the button is still under it and nothing covers it there;
-// `outside` slides off first (no click), which a finger can always do.
-void cmd_release(Step& s) {
+// `outside` slides off first (no click), which a finger can always do. Direct, always a click
+// unless `outside`.
+void release_button(Step& s, bool by_finger) {
   std::string name = s.name("a button's object name");
   bool outside = s.accept("outside");
   s.end();
@@ -73,12 +77,11 @@ void cmd_release(Step& s) {
   engine::Button& b = require_button(s, o, name);
   if (!b.held()) s.fail(quoted(name) + " is not held");
   auto finger = finger_on(s.run(), o);
-  const player::Point at = finger != s.run().fingers.end() ? player::Point{finger->x, finger->y}
-                                                           : player::Point{-1, -1};
-  if (!outside) {
+  if (by_finger && !outside) {
     const player::DrawList& shown = touch_screen(s.engine());
-    bool under = finger != s.run().fingers.end() ? finger_reaches(shown, b, at)
-                                                 : static_cast<bool>(finger_tap(shown, b));
+    bool under = finger != s.run().fingers.end()
+                     ? finger_reaches(shown, b, player::Point{finger->x, finger->y})
+                     : static_cast<bool>(finger_tap(shown, b));
     if (!under) {
       Tap tap = finger_tap(shown, b);
       s.fail((tap ? quoted(name) + " has moved from under the finger" : tap.refusal) +
@@ -89,35 +92,12 @@ void cmd_release(Step& s) {
   b.release(!outside);
 }
 
-void cmd_press_direct(Step& s) {
-  std::string name = s.name("a button's object name");
-  s.end();
-  if (s.checking()) return;
-  engine::Button& b = require_enabled_button(s, name);
-  if (b.held()) s.fail(quoted(name) + " is held (release it first)");
-  b.click();
-}
-
-void cmd_hold_direct(Step& s) {
-  std::string name = s.name("a button's object name");
-  s.end();
-  if (s.checking()) return;
-  engine::Button& b = require_enabled_button(s, name);
-  if (b.held()) s.fail(quoted(name) + " is already held");
-  b.press();
-}
-
-void cmd_release_direct(Step& s) {
-  std::string name = s.name("a button's object name");
-  bool outside = s.accept("outside");
-  s.end();
-  if (s.checking()) return;
-  GameObject& o = require_any(s, name);
-  engine::Button& b = require_button(s, o, name);
-  if (!b.held()) s.fail(quoted(name) + " is not held");
-  if (auto finger = finger_on(s.run(), o); finger != s.run().fingers.end()) s.run().fingers.erase(finger);
-  b.release(!outside);
-}
+void cmd_press(Step& s) { press_button(s, true, false); }
+void cmd_hold(Step& s) { press_button(s, true, true); }
+void cmd_release(Step& s) { release_button(s, true); }
+void cmd_press_direct(Step& s) { press_button(s, false, false); }
+void cmd_hold_direct(Step& s) { press_button(s, false, true); }
+void cmd_release_direct(Step& s) { release_button(s, false); }
 
 constexpr Command kCommands[] = {
     {"press direct", &cmd_press_direct, "\"OBJECT\"", false},
