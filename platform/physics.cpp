@@ -44,11 +44,11 @@ std::uint32_t Physics::add_proxy(Collider* c3, Collider2D* c2) {
   p.collider_2d = c2;
   p.id = next_id_++;
   live_slots_.insert(std::lower_bound(live_slots_.begin(), live_slots_.end(), slot), slot);
-  if (dynamic_cast<BoxCollider*>(c3)) {
+  if (c3 && component_cast<BoxCollider>(c3)) {
     p.shape.kind = ShapeKind::Box;
-  } else if (dynamic_cast<SphereCollider*>(c3)) {
+  } else if (c3 && component_cast<SphereCollider>(c3)) {
     p.shape.kind = ShapeKind::Sphere;
-  } else if (dynamic_cast<BoxCollider2D*>(c2)) {
+  } else if (c2 && component_cast<BoxCollider2D>(c2)) {
     p.shape.kind = ShapeKind::Box2D;
   } else {
     p.shape.kind = ShapeKind::None;  // a bare Collider has no shape and never touches

@@ -16,25 +16,6 @@ namespace {
 Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float max_abs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
-// math.cpp's quaternion products, operation for operation (so the same to the bit), where
-// the compiler can inline them: a collider's shape takes a dozen of them.
-[[gnu::always_inline]] inline Vec3 rotate(Quat q, Vec3 v) {
-  Vec3 u{q.x, q.y, q.z};
-  Vec3 t = 2.0f * Vec3::cross(u, v);
-  return v + q.w * t + Vec3::cross(u, t);
-}
-
-[[gnu::always_inline]] inline Quat compose(Quat a, Quat b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-          a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-          a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-}  // namespace
-
-namespace {
-
 constexpr int kMaxDepth = 32;
 
 // World point, rotation and scale (no axes) in one walk; false past kMaxDepth parents.
@@ -47,22 +28,22 @@ bool walk_up(const GameObject& object, Vec3 local, WorldFrame& f) {
   for (const GameObject* g = &object; g; g = g->parent()) {
     if (n == kMaxDepth) return false;
     chain[n++] = g;
-    point = rotate(g->local_rotation(), Vec3::scale(point, g->local_scale())) + g->local_position();
+    point = g->local_rotation() * Vec3::scale(point, g->local_scale()) + g->local_position();
   }
   f.point = point;
   f.rotation = chain[n - 1]->local_rotation();
   f.scale = chain[n - 1]->local_scale();
   for (int k = n - 2; k >= 0; --k) {
-    f.rotation = compose(f.rotation, chain[k]->local_rotation());
+    f.rotation = f.rotation * chain[k]->local_rotation();
     f.scale = Vec3::scale(f.scale, chain[k]->local_scale());
   }
   return true;
 }
 
 void set_axes(Quat rotation, Vec3 (&axis)[3]) {
-  axis[0] = rotate(rotation, Vec3::right());
-  axis[1] = rotate(rotation, Vec3::up());
-  axis[2] = rotate(rotation, Vec3::forward());
+  axis[0] = rotation * Vec3::right();
+  axis[1] = rotation * Vec3::up();
+  axis[2] = rotation * Vec3::forward();
 }
 
 }  // namespace
@@ -120,7 +101,7 @@ bool Physics::frame_of(const GameObject& object, Vec3 local, WorldFrame& f, Chai
       m.position[k] = g.local_position();
       m.rotation[k] = g.local_rotation();
       m.scale[k] = g.local_scale();
-      point = rotate(m.rotation[k], Vec3::scale(point, m.scale[k])) + m.position[k];
+      point = m.rotation[k] * Vec3::scale(point, m.scale[k]) + m.position[k];
     }
     m.object[below] = chain[below];
     m.point = point;
@@ -129,13 +110,13 @@ bool Physics::frame_of(const GameObject& object, Vec3 local, WorldFrame& f, Chai
   const Quat root_rotation = root.local_rotation();
   const Vec3 root_scale = root.local_scale();
   m.local_kept = kept && same_bits(m.root_scale, root_scale);
-  f.point = rotate(root_rotation, Vec3::scale(m.point, root_scale)) + root.local_position();
+  f.point = root_rotation * Vec3::scale(m.point, root_scale) + root.local_position();
   // Rotation and scale come down from the root: kept only while the root's are the same too.
   if (!kept || !same_bits(m.root_rotation, root_rotation) || !same_bits(m.root_scale, root_scale)) {
     f.rotation = root_rotation;
     f.scale = root_scale;
     for (int k = below - 1; k >= 0; --k) {
-      f.rotation = compose(f.rotation, chain[k]->local_rotation());
+      f.rotation = f.rotation * chain[k]->local_rotation();
       f.scale = Vec3::scale(f.scale, chain[k]->local_scale());
     }
     m.root_rotation = root_rotation;
