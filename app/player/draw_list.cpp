@@ -625,13 +625,9 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     for (const auto& owned : scene->objects()) {
       const GameObject& o = *owned;
       if (o.destroyed() || !o.active_in_hierarchy()) continue;
-      if (!world_painted && !fallback && !overlay_owner(o)) {
-        // A world object: nothing of it is on the screen a finger sees (but the HUD's panels).
-        if (!hidden_.empty() && held_back(o)) continue;
-        if (!panels) panels = o.get_component<engine::ScreenPanels>();
-        continue;
-      }
-      const Parts p = parts_of(o);
+      // Without the world, a world object shows nothing (its parts need no look).
+      const bool painted = world_painted || fallback || overlay_owner(o);
+      const Parts p = painted ? parts_of(o) : Parts{};
       if (p.markers && !markers) markers = p.markers;
       if (!hidden_.empty() && held_back(o)) continue;
       if (!panels) panels = o.get_component<engine::ScreenPanels>();
