@@ -73,7 +73,7 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
   const int roll = d.below(100);
   if (roll < 40 && run.drawn) {
     std::vector<engine::Button*> buttons;
-    const player::DrawList& list = touch_screen(e);
+    const player::DrawList& list = touch_screen(e, run.state);
     for (engine::Button* b : shown<engine::Button>(e)) {
       if (finger_tap(list, *b)) buttons.push_back(b);
     }

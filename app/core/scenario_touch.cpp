@@ -30,7 +30,7 @@ Tap require_tap(Step& s, const std::string& name, engine::Button*& button) {
     s.fail(quoted(name) + " is not on screen yet: no frame has been drawn since the load "
            "(a frame first, or press direct)");
   }
-  Tap tap = finger_tap(touch_screen(s.engine()), *button);
+  Tap tap = finger_tap(touch_screen(s.engine(), s.run().state), *button);
   if (!tap) s.fail(tap.refusal + ": no finger can press it (press direct reaches it anyway)");
   return tap;
 }
@@ -78,7 +78,7 @@ void release_button(Step& s, bool by_finger) {
   if (!b.held()) s.fail(quoted(name) + " is not held");
   auto finger = finger_on(s.run(), o);
   if (by_finger && !outside) {
-    const player::DrawList& shown = touch_screen(s.engine());
+    const player::DrawList& shown = touch_screen(s.engine(), s.run().state);
     bool under = finger != s.run().fingers.end()
                      ? finger_reaches(shown, b, player::Point{finger->x, finger->y})
                      : static_cast<bool>(finger_tap(shown, b));

@@ -64,9 +64,10 @@ Rect clip(Rect r, float w, float h) {
 
 }  // namespace
 
-const player::DrawList& touch_screen(engine::Engine& engine) {
+const player::DrawList& touch_screen(engine::Engine& engine, const engine::StateTable& state) {
   static player::DrawListBuilder builder;
   static player::DrawList list;
+  builder.set_state(&state);
   builder.build(engine, kTouchScreenWidth, kTouchScreenHeight, list, player::DrawListBuilder::Extent::Screen);
   return list;
 }

@@ -12,6 +12,7 @@
 namespace engine {
 class Button;
 class Engine;
+class StateTable;
 }  // namespace engine
 
 namespace app {
@@ -32,8 +33,9 @@ struct Tap {
 };
 
 /// The runner's screen now (kTouchScreenWidth x kTouchScreenHeight), worked out only as far
-/// as a finger needs: the 2D layers and the HUD. Valid until the next call.
-const player::DrawList& touch_screen(engine::Engine& engine);
+/// as a finger needs: the 2D layers and the HUD, with what the game state `state` shows or
+/// holds back, as the window does. Valid until the next call.
+const player::DrawList& touch_screen(engine::Engine& engine, const engine::StateTable& state);
 
 /// Where a finger could press `button` on `screen` (a draw list of the current frame).
 Tap finger_tap(const player::DrawList& screen, const engine::Button& button);

@@ -7,10 +7,13 @@
 
 #include <string>
 
+#include "app/core/game_components.hpp"
 #include "app/core/game_setup.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
+#include "platform/map.hpp"
 #include "platform/render.hpp"
+#include "platform/state_table.hpp"
 #include "platform/text_label.hpp"
 
 namespace {
@@ -74,6 +77,22 @@ TEST_F(Touch, AHalfCoveredButtonIsTappedOnItsFreeHalf) {
   EXPECT_FALSE(app::finger_reaches(screen, *button, {480, 250}));
 }
 
+// The runner's screen reads the game state as the window does: a button that a show-when
+// rule holds back is not there to press.
+TEST_F(Touch, TheRunnersScreenHoldsBackWhatTheGameStateHides) {
+  int level = 1;
+  engine::StateTable state;
+  state.add("Level", &level);
+  GameObject& rule = e.create_object("Rule");
+  auto& when = rule.add_component<engine::ShowWhen>();
+  when.objects = {&button->game_object()};
+  when.state = "Level";
+  when.values = {3};
+  EXPECT_FALSE(app::finger_tap(app::touch_screen(e, state), *button));
+  level = 3;
+  EXPECT_TRUE(app::finger_tap(app::touch_screen(e, state), *button));
+}
+
 struct Refusal {
   const char* what;
   void (*arrange)(Touch&);
@@ -117,7 +136,10 @@ TEST(TouchScreen, AnswersAsTheWholeFrameInEveryScene) {
   options.prefs_in_memory = true;
   auto game = app::make_game(options, error);
   ASSERT_TRUE(game) << error;
+  engine::StateTable state;  // what the captions and the show-when rules read, as the window has it
+  app::register_game_state(state);
   player::DrawListBuilder whole_builder;
+  whole_builder.set_state(&state);
   player::DrawList whole;
   std::size_t buttons = 0;
   for (std::size_t i = 0; i < game->build_list().size(); ++i) {
@@ -125,7 +147,7 @@ TEST(TouchScreen, AnswersAsTheWholeFrameInEveryScene) {
     ASSERT_TRUE(game->load_scene_now(static_cast<int>(i)));
     for (int frame = 0; frame < 90; ++frame) game->step(1.0f / 60);  // panels slide in
     whole_builder.build(*game, app::kTouchScreenWidth, app::kTouchScreenHeight, whole);
-    const player::DrawList& screen = app::touch_screen(*game);
+    const player::DrawList& screen = app::touch_screen(*game, state);
     for (engine::Scene* scene : {&game->active_scene_object(), &game->persistent_scene()}) {
       for (const auto& o : scene->objects()) {
         auto* b = o->get_component<engine::Button>();
