@@ -16,6 +16,7 @@
 // - Target markers that are not hidden and whose target is shown appear over their target,
 //   or at the screen's edge pointing towards it.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -140,14 +141,19 @@ class DrawList {
   /// The commands, to adjust in place.
   std::span<DrawCommand> edit() { return {commands_.data(), used_}; }
   /// Keeps the commands `keep` holds for, in order; the others' storage is kept for reuse.
+  /// The buttons' `painted_over_from` follow: each counts the kept commands before it.
   template <class Keep>
   void keep_if(Keep keep) {
     std::size_t w = 0;
     for (std::size_t r = 0; r < used_; ++r) {
+      for (ButtonRegion& b : buttons_) {
+        if (b.painted_over_from == r) b.painted_over_from = w;  // w <= r: never met again
+      }
       if (!keep(commands_[r])) continue;
       if (w != r) std::swap(commands_[w], commands_[r]);
       ++w;
     }
+    for (ButtonRegion& b : buttons_) b.painted_over_from = std::min(b.painted_over_from, w);
     used_ = w;
   }
   std::vector<ButtonRegion>& edit_buttons() { return buttons_; }

@@ -107,6 +107,33 @@ TEST_F(HudRulesTest, APanelUpHidesEverythingOfThe2DLayersThatIsNotItsOwn) {
   EXPECT_TRUE(drawn(pause));
 }
 
+// The HUD dropped under an up panel must not hide from a finger what the panel paints over
+// its own buttons: a button's "painted over from" follows the commands that are kept.
+TEST_F(HudRulesTest, WhatAnUpPanelPaintsOverItsButtonStillCoversIt) {
+  button("Pause", hud, {8, 4, 0});
+  sprite("Health", hud, {-6, 4.4f, 0}, {1, 0.3f, 1});
+  GameObject& dialog = sprite("Dialog", hud, {0, 0, 0}, {11, 8, 1});
+  e.create_object("Panels").add_component<engine::ScreenPanels>().panels = {&dialog};
+  GameObject& ok = button("Ok", &dialog, {0, -2, 0});
+  GameObject& sheet = sprite("Sheet", &dialog, {0, -2, 0}, {3, 3, 1});  // painted after Ok
+  build();
+  const player::ButtonRegion* region = nullptr;
+  for (const player::ButtonRegion& b : list.buttons()) {
+    if (&b.button->game_object() == &ok) region = &b;
+  }
+  ASSERT_NE(region, nullptr);
+  const auto commands = list.commands();
+  ASSERT_LE(region->painted_over_from, commands.size());
+  bool sheet_over = false;
+  for (std::size_t i = region->painted_over_from; i < commands.size(); ++i) {
+    sheet_over = sheet_over || commands[i].object == &sheet;
+  }
+  EXPECT_TRUE(sheet_over);
+  for (std::size_t i = region->painted_over_from; i < commands.size(); ++i) {
+    EXPECT_NE(commands[i].object, &dialog) << "the panel under its button is not over it";
+  }
+}
+
 TEST_F(HudRulesTest, MarkersKeepClearOfTheButtonsAndTheMinimapShowsTheTarget) {
   GameObject& cart = e.create_object("Cart");
   e.objects_named("WorldCam").front()->add_component<engine::ChaseCamera>().target = &cart;
