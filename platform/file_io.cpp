@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -343,6 +344,17 @@ IoStatus write_file_atomically(FileSystem& files, const std::string& path,
   if (IoStatus s = files.rename_replace(temp_path, path); !s.ok()) return give_up(std::move(s));
   // Past this point the new file is in place; only its durability is in doubt.
   return files.sync_directory(dir);
+}
+
+IoStatus write_file_atomically(FileSystem& files, const std::string& path, std::string_view data) {
+  static std::atomic<unsigned> temp_count{0};
+  IoStatus s;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++temp_count);
+    s = write_file_atomically(files, path, temp, data);
+    if (s.code != EEXIST) break;
+  }
+  return s;
 }
 
 }  // namespace engine

@@ -119,5 +119,8 @@ std::string parent_directory(const std::string& path);
 /// else's: pick another); the message names the step that failed.
 IoStatus write_file_atomically(FileSystem& files, const std::string& path,
                                const std::string& temp_path, std::string_view data);
+/// The same through a temp file of its own, "<path>.tmp-<pid>-<n>": a name that is taken
+/// (left by a copy that was killed, or planted) is passed over for the next.
+IoStatus write_file_atomically(FileSystem& files, const std::string& path, std::string_view data);
 
 }  // namespace engine

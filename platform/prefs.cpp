@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -313,15 +312,7 @@ bool Prefs::save() {
 
   // A link is written through: its target gets the new file, the link stays.
   const std::string target = files_->resolve_links(path_);
-  static std::atomic<unsigned> temp_count{0};
-  IoStatus s;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = target + ".tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(++temp_count);
-    s = write_file_atomically(*files_, target, temp, bytes);
-    if (s.code != EEXIST) break;  // EEXIST: the name is taken (planted or left over); next one
-  }
-  if (!s.ok()) return fail(s.message);
+  if (IoStatus s = write_file_atomically(*files_, target, bytes); !s.ok()) return fail(s.message);
   if (failed_saves_ > 0) {
     report("prefs: saved " + path_ + " after " + std::to_string(failed_saves_) +
            (failed_saves_ == 1 ? " failed attempt" : " failed attempts"));

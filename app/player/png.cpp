@@ -140,7 +140,7 @@ bool write_png(const Image& image, const std::string& path, std::string& error) 
   }
   std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   engine::IoStatus status = engine::write_file_atomically(engine::PosixFileSystem::instance(),
-                                                          path, path + ".tmp", data);
+                                                          path, data);
   if (!status.ok()) {
     error = status.message;
     return false;

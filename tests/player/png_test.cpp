@@ -200,6 +200,16 @@ TEST(Png, WritesAFileOrSaysWhyNot) {
   EXPECT_EQ(bytes(text.str()), player::encode_png(gradient(8, 8)));
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
+  // A temp file left by a run that was killed mid-write does not stop the next screenshot.
+  std::ofstream(path + ".tmp") << "left over";
+  std::ofstream(path + ".tmp-" + std::to_string(getpid()) + "-1") << "left over";
+  EXPECT_TRUE(player::write_png(gradient(4, 4), path, error)) << error;
+  std::filesystem::remove(path + ".tmp");
+  std::filesystem::remove(path + ".tmp-" + std::to_string(getpid()) + "-1");
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u) << "no temp file of its own is left";
+
   // A folder where the file should go, and an empty image.
   EXPECT_FALSE(player::write_png(gradient(8, 8), dir.string(), error));
   EXPECT_FALSE(error.empty());
