@@ -59,7 +59,7 @@ std::optional<std::vector<SceneBuildEntry>> read_build_list(const std::string& s
   std::string text;
   IoStatus s = read_text_file(path, text);
   if (!s.ok()) {
-    error = s.code == EFBIG ? s.message : path + ": " + s.message;
+    error = s.message;  // it names the path
     return std::nullopt;
   }
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);

@@ -533,7 +533,7 @@ std::optional<ParsedScene> read_scene_file(const std::string& path,
   std::string text;
   IoStatus s = read_text_file(path, text);
   if (!s.ok()) {
-    error = s.code == EFBIG ? s.message : path + ": " + s.message;
+    error = s.message;  // it names the path
     return std::nullopt;
   }
   return parse_scene(text, path, registry, error);
@@ -557,7 +557,7 @@ class SceneFileCache {
     std::string text;
     IoStatus s = read_text_file(path, text);
     if (!s.ok()) {
-      error = s.code == EFBIG ? s.message : path + ": " + s.message;
+      error = s.message;  // it names the path
       return nullptr;
     }
     std::lock_guard<std::mutex> hold(mutex_);

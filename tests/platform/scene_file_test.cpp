@@ -789,7 +789,7 @@ TEST(TextFiles, OnlyRegularFilesWithinTheCapAreRead) {
 
   std::string error;
   EXPECT_FALSE(engine::read_build_list(dir, error));
-  EXPECT_EQ(error, fifo + ": reading " + fifo + ": not a regular file");
+  EXPECT_EQ(error, "reading " + fifo + ": not a regular file");  // the path once
   EXPECT_FALSE(engine::check_scene_file(big, app::game_registry(), error));
   EXPECT_EQ(error, big + " is larger than 16777216 bytes");
   std::filesystem::remove_all(dir);
