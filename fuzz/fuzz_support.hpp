@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/game_components.hpp"
 #include "app/core/game_setup.hpp"
 #include "platform/engine.hpp"
 
@@ -37,6 +38,7 @@ inline std::unique_ptr<engine::Engine> make_game(std::string& error) {
   app::GameOptions options;
   options.scenes_dir = std::string(FARMCART_SOURCE_DIR) + "/scenes";
   options.prefs_in_memory = true;
+  app::reset_game_state();  // each input from the class-wide state a fresh process has
   return app::make_game(options, error);
 }
 

@@ -3,7 +3,7 @@
 // presses only where a finger could (app/core/touch.hpp): taps and holds on shown buttons,
 // toggles and sliders, joystick drags, typed names (empty, long, control characters, broken UTF-8,
 // right-to-left), the back key, the network, the ads SDK's callbacks late, twice or out of
-// order, and now and then a jump to any scene of the build list. After every frame it
+// order; it reaches the scenes through the game's own buttons. After every frame it
 // checks what must always hold; the first fault stops the run with the seed, the event and
 // the events so far (the shortest prefix that fails: every shorter one was checked and held),
 // which `monkey SEED N` replays exactly.
