@@ -15,9 +15,11 @@
 #include "app/core/touch.hpp"
 #include "app/player/draw_list.hpp"
 #include "gameplay/GameManager.hpp"
+#include "platform/ads.hpp"
 #include "platform/button.hpp"
 #include "platform/input_field.hpp"
 #include "platform/random.hpp"
+#include "platform/services.hpp"
 #include "platform/ui_controls.hpp"
 #include "platform/vehicle.hpp"
 
@@ -72,6 +74,10 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
   frames = 0;
   const int roll = d.below(100);
   if (roll < 40 && run.drawn) {
+    // A full-screen ad covers the game: a finger can only close it.
+    const engine::ads::AdsSdk& ads = e.services().ads;
+    if (ads.showing(engine::ads::AdFormat::Rewarded)) return "ads close rewarded";
+    if (ads.showing(engine::ads::AdFormat::Interstitial)) return "ads close interstitial";
     std::vector<engine::Button*> buttons;
     const player::DrawList& list = touch_screen(e, run.state);
     for (engine::Button* b : shown<engine::Button>(e)) {

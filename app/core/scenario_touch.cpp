@@ -5,7 +5,9 @@
 
 #include "app/core/scenario_support.hpp"
 #include "app/core/touch.hpp"
+#include "platform/ads.hpp"
 #include "platform/button.hpp"
+#include "platform/services.hpp"
 
 namespace app::scenario {
 namespace {
@@ -29,6 +31,10 @@ Tap require_tap(Step& s, const std::string& name, engine::Button*& button) {
   if (!s.run().drawn) {
     s.fail(quoted(name) + " is not on screen yet: no frame has been drawn since the load "
            "(a frame first, or press direct)");
+  }
+  const engine::ads::AdsSdk& ads = s.engine().services().ads;
+  if (ads.showing(engine::ads::AdFormat::Interstitial) || ads.showing(engine::ads::AdFormat::Rewarded)) {
+    s.fail("a full-screen ad is up: no finger reaches " + quoted(name) + " under it (close the ad first)");
   }
   Tap tap = finger_tap(touch_screen(s.engine(), s.run().state), *button);
   if (!tap) s.fail(tap.refusal + ": no finger can press it (press direct reaches it anyway)");

@@ -7,8 +7,10 @@
 #include <cstdio>
 
 #include "app/core/touch.hpp"
+#include "app/player/ad_standins.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
+#include "platform/services.hpp"
 #include "platform/ui_controls.hpp"
 #include "platform/file_io.hpp"
 #include "platform/game_object.hpp"
@@ -91,6 +93,9 @@ void Input::release(Source source, std::int64_t id, bool inside) {
 
 void Input::key(Key key, bool down, const DrawList& screen) {
   if (key >= Key::Count) return;
+  // A full-screen ad takes the key presses (the back key closes it); releases still reach
+  // the game so that nothing stays held. Here, so that replayed keys meet it too.
+  if (down && engine_ && ad_key(engine_->services().ads, key == Key::Escape, down)) return;
   if (keys_down_[index(key)] == down) return;  // auto-repeat, or an up without a down
   keys_down_[index(key)] = down;
   const Action action = action_of(key);
@@ -233,6 +238,7 @@ void Input::refresh(const DrawList& screen) {
 }
 
 void Input::pointer_down(std::int64_t id, Point at, const DrawList& screen, bool multi_touch) {
+  if (engine_ && ad_press(engine_->services().ads, at, screen.width(), screen.height())) return;
   const bool pointer_held = std::any_of(held_.begin(), held_.end(), [](const Held& h) { return h.source == Source::Pointer; });
   if (pointer_held && !multi_touch) return;
   const ButtonRegion* region = screen.button_at(at);

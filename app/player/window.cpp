@@ -190,9 +190,6 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           auto key = key_of(ev.key.keysym.sym);
           if (!key) break;
           const bool down = ev.type == SDL_KEYDOWN;
-          // A full-screen ad takes the key presses (Escape closes it); releases still reach
-          // the game so that nothing stays held.
-          if (down && ad_key(eng.services().ads, *key == Key::Escape, down)) break;
           session.input().key(*key, down, seen);
           if (record) record << format_key_event({session.played(), *key, down}) << '\n';
           break;
@@ -202,7 +199,6 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
           const Point at{static_cast<float>(ev.button.x) * sx, static_cast<float>(ev.button.y) * sy};
           if (ev.type == SDL_MOUSEBUTTONDOWN) {
-            if (ad_press(eng.services().ads, at, out_w, out_h)) break;
             session.input().pointer_down(-1, at, seen, multi_touch);
           } else {
             session.input().pointer_up(-1, at, seen);
@@ -231,7 +227,6 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           const Point at{ev.tfinger.x * static_cast<float>(out_w), ev.tfinger.y * static_cast<float>(out_h)};
           const auto id = static_cast<std::int64_t>(ev.tfinger.fingerId);
           if (ev.type == SDL_FINGERDOWN) {
-            if (ad_press(eng.services().ads, at, out_w, out_h)) break;
             session.input().pointer_down(id, at, seen, multi_touch);
           } else {
             session.input().pointer_up(id, at, seen);

@@ -53,6 +53,27 @@ TEST(ScenarioAds, ProbePrintsWhatTheSdkWasAskedAndDid) {
             "scenario t.scn: 12 commands, 0 assertions passed\n");
 }
 
+// A full-screen ad covers the game: the runner's finger reaches nothing under it until the ad
+// is closed, as the window's does.
+TEST(ScenarioAds, NoFingerReachesTheGameUnderAFullScreenAd) {
+  std::string text = "load \"MainMenu\"\nframe\n";
+  for (int level = 1; level <= 4; ++level) {  // each lost to the clock; a game over shows an ad
+    text += "set GameManager.i_CurrentLevel " + std::to_string(level) +
+            "\nload \"Gameplay\"\nframe\ntimescale 1\n";
+    text += level == 3 ? "wait 6\n" : "press \"MissionOk\"\nwait 1\n";  // the race starts itself
+    text += "set GameManager.f_Munites 0\nset GameManager.f_Seconds 0\nset GameManager.f_Miliseconds 0.5\nwait 1\n";
+  }
+  text += "set GameManager.i_CurrentLevel 5\nload \"Gameplay\"\nframe\ntimescale 1\n";
+  Played refused = play(text + "press \"MissionOk\"\n");
+  EXPECT_EQ(refused.result.status, app::ScenarioStatus::Failed) << refused.out;
+  EXPECT_NE(refused.out.find(": press \"MissionOk\": a full-screen ad is up: no finger reaches "
+                             "\"MissionOk\" under it (close the ad first)\n"),
+            std::string::npos)
+      << refused.out;
+  Played closed = play(text + "ads close interstitial\npress \"MissionOk\"\n");
+  EXPECT_EQ(closed.result.status, app::ScenarioStatus::Passed) << closed.out;
+}
+
 TEST(ScenarioAds, RefusedLines) {
   struct Case {
     const char* text;

@@ -102,6 +102,29 @@ TEST_F(AdScreens, InterstitialAfterAGameOverClosesWithTheBackKey) {
   EXPECT_EQ(player::fullscreen_ad(sdk()), std::nullopt);
 }
 
+// Presses and keys given to the player's input (the window's, and replayed ones alike) meet
+// a full-screen ad first: nothing reaches the game's buttons under it, the back key closes it.
+TEST_F(AdScreens, ReplayedPressesAndKeysMeetTheAdFirst) {
+  game().prefs().set_int("ConsentSet", 0);
+  std::string error;
+  ASSERT_TRUE(game().load_scene_now(0));
+  play(4);
+  ASSERT_TRUE(player::start_level(game(), 2, error)) << error;
+  play(0.5);
+  game().require("GamePlay").require<GameController>().ShowGameOverDialog();
+  play(1);
+  ASSERT_EQ(player::fullscreen_ad(sdk()), AdFormat::Interstitial);
+  ASSERT_FALSE(look().buttons().empty());
+  const player::ButtonRegion under = look().buttons().front();
+  session->input().pointer_down(1, under.rect.centre(), look(), true);
+  EXPECT_FALSE(under.button->held()) << "a press under the ad reached the game";
+  session->input().pointer_up(1, under.rect.centre(), look());
+  EXPECT_NE(sdk().showing(AdFormat::Interstitial), nullptr);
+  session->input().key(player::Key::Escape, true, look());
+  session->input().key(player::Key::Escape, false, look());
+  EXPECT_EQ(player::fullscreen_ad(sdk()), std::nullopt);
+}
+
 // The banner takes its strip: the level's clock, buttons and texts are laid out below it, so
 // the ad never hides the clock or a button.
 TEST_F(AdScreens, TheBannerCoversNothingOfTheGamesOwnScreen) {
