@@ -68,6 +68,13 @@ std::string odd_name(Dice& d) {
 
 std::string number_text(double v) { return format_number(v, 4); }
 
+/// How a command line names `o` so that it reaches `o` itself: its name, or its path from its
+/// root where an earlier object shares the name (the dialogs' "ReplayBtn", "MenuBtn"...).
+std::string named(const engine::Engine& e, const GameObject& o) {
+  if (find_active(e, o.name()) == &o) return quoted(o.name());
+  return quoted(o.path());
+}
+
 /// One event as a command line; `frames` is set instead for a run of plain frames.
 std::string pick_event(Run& run, Dice& d, int& frames) {
   engine::Engine& e = *run.engine;
@@ -85,7 +92,7 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
     }
     if (!buttons.empty()) {
       engine::Button* b = buttons[static_cast<std::size_t>(d.below(static_cast<int>(buttons.size())))];
-      const std::string name = quoted(b->game_object().name());
+      const std::string name = named(e, b->game_object());
       if (b->held()) return "release " + name + (d.below(2) ? " outside" : "");
       return (d.below(5) == 0 ? "hold " : "press ") + name;
     }
@@ -98,7 +105,7 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
     auto toggles = shown<engine::Toggle>(e);
     if (!toggles.empty()) {
       auto* t = toggles[static_cast<std::size_t>(d.below(static_cast<int>(toggles.size())))];
-      return "toggle " + quoted(t->game_object().name()) + (d.below(2) ? " on" : " off");
+      return "toggle " + named(e, t->game_object()) + (d.below(2) ? " on" : " off");
     }
   }
   if (roll < 60) {
@@ -107,15 +114,15 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
       auto* sl = sliders[static_cast<std::size_t>(d.below(static_cast<int>(sliders.size())))];
       double lo = static_cast<double>(sl->min_value), hi = static_cast<double>(sl->max_value);
       double v = lo + (hi - lo) * (d.unit() * 1.4 - 0.2);
-      return "slide " + quoted(sl->game_object().name()) + " " + number_text(v);
+      return "slide " + named(e, sl->game_object()) + " " + number_text(v);
     }
   }
   if (roll < 64) {
     auto fields = shown<engine::InputField>(e);
     if (!fields.empty()) {
       auto* f = fields[static_cast<std::size_t>(d.below(static_cast<int>(fields.size())))];
-      if (d.below(3) == 0) return "erase " + quoted(f->game_object().name()) + " " + std::to_string(1 + d.below(40));
-      return "type " + quoted(f->game_object().name()) + " " + quoted(odd_name(d));
+      if (d.below(3) == 0) return "erase " + named(e, f->game_object()) + " " + std::to_string(1 + d.below(40));
+      return "type " + named(e, f->game_object()) + " " + quoted(odd_name(d));
     }
   }
   if (roll < 66) {
@@ -124,7 +131,7 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
     if (!sticks.empty()) {
       auto* j = sticks[static_cast<std::size_t>(d.below(static_cast<int>(sticks.size())))];
       auto px = [&d](int most) { return std::to_string(d.below(most)); };
-      return "drag " + quoted(j->game_object().name()) + " (" + px(kTouchScreenWidth) + ", " +
+      return "drag " + named(e, j->game_object()) + " (" + px(kTouchScreenWidth) + ", " +
              px(kTouchScreenHeight) + ") (" + px(kTouchScreenWidth) + ", " + px(kTouchScreenHeight) +
              ") " + number_text(d.unit() * 1.5);
     }
