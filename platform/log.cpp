@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/sanitizer.hpp"
+
 namespace engine {
 
 void Log::set_capacity(std::size_t lines) {
@@ -41,7 +43,7 @@ void Log::release_blocks() {
   std::size_t n = 0;
   while (n + 1 < blocks_.size() && blocks_[n].last_line <= dropped_) ++n;
   for (std::size_t i = 0; i < n; ++i) {
-    if (blocks_[i].size == kBlock) spare_.push_back(std::move(blocks_[i]));
+    if (blocks_[i].size == kBlock && !kAddressSanitizer) spare_.push_back(std::move(blocks_[i]));
   }
   blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(n));
 }

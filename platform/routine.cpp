@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/sanitizer.hpp"
+
 namespace engine {
 
 namespace {
@@ -26,7 +28,7 @@ std::size_t size_class(std::size_t size) { return (size + kStep - 1) / kStep - 1
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
-  if (size == 0 || size > kLargest) return ::operator new(size);
+  if (kAddressSanitizer || size == 0 || size > kLargest) return ::operator new(size);
   const std::size_t k = size_class(size);
   FreeFrame*& head = free_frames[k];
   if (head) return std::exchange(head, head->next);
@@ -35,7 +37,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
   if (!frame) return;
-  if (size == 0 || size > kLargest) {
+  if (kAddressSanitizer || size == 0 || size > kLargest) {
     ::operator delete(frame);
     return;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine.hpp"
+#include "platform/sanitizer.hpp"
 #include "platform/prefs.hpp"
 #include "platform/random.hpp"
 #include "support/alloc_counter.hpp"
@@ -195,7 +196,10 @@ TEST(Log, LineTextsSurviveDropsAndTheirStorageIsReusedWithoutAllocating) {
     for (int n = 0; n < 5'000; ++n) log.info(first, second);
     allocations = scope.count();
   }
-  EXPECT_EQ(allocations, 0u) << "a capped log in steady state";
+  // Under AddressSanitizer the blocks go back to the heap, so that a stale text is caught.
+  if (!engine::kAddressSanitizer) {
+    EXPECT_EQ(allocations, 0u) << "a capped log in steady state";
+  }
   EXPECT_EQ(log.lines().back().text, first + second) << "two parts make one line";
   log.info(std::string(300'000, 'y'));  // longer than a block
   EXPECT_EQ(log.lines().back().text, std::string(300'000, 'y'));
