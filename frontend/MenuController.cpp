@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "frontend/LevelProgress.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/registry.hpp"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kLevelLocked = "levelLocked";
 constexpr std::string_view kVehicle = "Metrobuss";
 constexpr std::string_view kCurrentLevel = "Currentlevel";
 
@@ -61,7 +61,7 @@ engine::OperationTable MenuController::operations() const {
 
 void MenuController::start() {
   engine::Prefs& prefs = engine().prefs();
-  const int open = keep_or_default(prefs, kLevelLocked);
+  const int open = keep_or_default(prefs, LevelProgress::kLevelLocked);
   keep_or_default(prefs, kVehicle);
   for (int n = 2; n <= 8; ++n) {
     const auto index = static_cast<std::size_t>(n - 2);
@@ -80,7 +80,7 @@ void MenuController::levelMethod() {
   if (!level) return;
   engine().log().info("Current level >>" + std::to_string(*level));
   engine::Prefs& prefs = engine().prefs();
-  if (prefs.get_int(kLevelLocked) >= *level) prefs.set_int(kCurrentLevel, *level);
+  if (prefs.get_int(LevelProgress::kLevelLocked) >= *level) prefs.set_int(kCurrentLevel, *level);
 }
 
 void MenuController::busselection_Method() {

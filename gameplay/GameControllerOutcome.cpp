@@ -214,7 +214,7 @@ void GameController::ShowLevelCompleteDialog() {
   setRenderer(find("PauseBtn"), false);
   setRenderer(find("TimerText"), false);
   setRenderer(find("TimerBg"), false);
-  if (level != 4 && level != 6 && level != 7) gamewin::speed = 0;
+  if (!row || row->zeroWinSpeed) gamewin::speed = 0;
   const char* dialog = "LevelCompleteDialog";
   if (level == 8) {
     dialog = "GameCompleteDialog";

@@ -793,7 +793,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           shape_of(sw, sh, q);
           q.fill = p.sprite->color;
           q.outline = scaled(p.sprite->color, 0.55f);
-          hud_->sprite_drawn(out, out.commands().size() - 1, o, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh});
+          hud_->sprite_drawn(out, o, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh});
           sprite_drawn = true;
           under = p.sprite->color;
         }
@@ -863,7 +863,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
   }
   std::reverse(out.buttons_.begin(), out.buttons_.end());
   out.followed_ = followed;
-  hud_->finish(engine, world_camera ? &view : nullptr, followed, out, out.buttons_);
+  hud_->finish(engine, followed, out, out.buttons_);
 }
 
 }  // namespace player

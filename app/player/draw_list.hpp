@@ -156,7 +156,6 @@ class DrawList {
     for (ButtonRegion& b : buttons_) b.painted_over_from = std::min(b.painted_over_from, w);
     used_ = w;
   }
-  std::vector<ButtonRegion>& edit_buttons() { return buttons_; }
   void add_button(const ButtonRegion& region) { buttons_.push_back(region); }
   void add_control(const ControlRegion& region) { controls_.push_back(region); }
 

@@ -55,7 +55,7 @@ Rect minimap_rect(int width, int height) {
   return {14, static_cast<float>(height) * 0.1f, side, side};
 }
 
-void HudRules::sprite_drawn(const DrawList& list, std::size_t index, const GameObject& o, Rect r) {
+void HudRules::sprite_drawn(const DrawList& list, const GameObject& o, Rect r) {
   if (!panels_ ||
       std::find(panels_->panels.begin(), panels_->panels.end(), &o) == panels_->panels.end())
     return;
@@ -66,7 +66,6 @@ void HudRules::sprite_drawn(const DrawList& list, std::size_t index, const GameO
   const float oy = std::max(0.0f, std::min(r.y + r.h, h) - std::max(r.y, 0.0f));
   if (ox * oy < 0.8f * area) return;  // a dialog waiting off-screen, or sliding in
   panel_ = &o;
-  panel_command_ = index;
 }
 
 void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>& buttons,
@@ -229,7 +228,6 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
 
 void HudRules::drop_all_but_panel(DrawList& out, std::vector<ButtonRegion>& buttons) {
   const GameObject* panel = panel_;
-  (void)panel_command_;
   out.keep_if([&](const DrawCommand& c) {
     if (c.layer == Layer::World) return true;
     return c.layer == Layer::Overlay && within(c.object, panel);
@@ -238,9 +236,8 @@ void HudRules::drop_all_but_panel(DrawList& out, std::vector<ButtonRegion>& butt
                 [&](const ButtonRegion& b) { return !within(&b.button->game_object(), panel); });
 }
 
-void HudRules::finish(engine::Engine& engine, const WorldView* view, const GameObject* followed,
-                      DrawList& out, std::vector<ButtonRegion>& buttons) {
-  (void)view;
+void HudRules::finish(engine::Engine& engine, const GameObject* followed, DrawList& out,
+                      std::vector<ButtonRegion>& buttons) {
   if (panel_) {
     drop_all_but_panel(out, buttons);
     return;

@@ -31,11 +31,9 @@ class HudRules {
   void begin(const engine::ScreenPanels* panels) {
     panels_ = panels;
     panel_ = nullptr;
-    panel_command_ = 0;
   }
-  /// A sprite of a 2D layer was drawn as command `index` over `rect`.
-  void sprite_drawn(const DrawList& list, std::size_t index, const engine::GameObject& o,
-                    Rect rect);
+  /// A sprite of a 2D layer was drawn over `rect`.
+  void sprite_drawn(const DrawList& list, const engine::GameObject& o, Rect rect);
   /// Moves markers clear of the 2D layers again (after more was laid over them, the ads).
   void settle_markers(DrawList& out) { keep_markers_clear(out, out.buttons(), minimap_); }
   /// The topmost panel on screen, or null.
@@ -44,8 +42,8 @@ class HudRules {
   /// Applies the rules to the finished list: moves markers clear of the 2D layers' buttons
   /// and sprites, adds the minimap (when the world follows a cart), then, with a panel up,
   /// drops what does not belong to it.
-  void finish(engine::Engine& engine, const WorldView* view, const engine::GameObject* followed,
-              DrawList& out, std::vector<ButtonRegion>& buttons);
+  void finish(engine::Engine& engine, const engine::GameObject* followed, DrawList& out,
+              std::vector<ButtonRegion>& buttons);
 
  private:
   void keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>& buttons, bool minimap);
@@ -54,7 +52,6 @@ class HudRules {
 
   const engine::ScreenPanels* panels_ = nullptr;
   const engine::GameObject* panel_ = nullptr;
-  std::size_t panel_command_ = 0;
   std::vector<Rect> hud_;  // rects the markers keep clear of
   bool minimap_ = false;
 };
