@@ -154,6 +154,7 @@ struct KeyEvent {
   bool pointer = false;
   bool move = false;
   Point at{};
+  bool erase = false;  // a Backspace in the name field
 };
 
 /// Plays recorded key events on the game's clock (seconds since its start).

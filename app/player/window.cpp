@@ -184,6 +184,12 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
         case SDL_KEYUP: {
           if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_BACKSPACE) {
             session.input().erase();
+            if (record) {
+              KeyEvent erased;
+              erased.seconds = session.played();
+              erased.erase = true;
+              record << format_key_event(erased) << '\n';
+            }
             break;
           }
           if (ev.key.repeat) break;

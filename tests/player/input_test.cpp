@@ -315,6 +315,38 @@ TEST(KeyEvents, TextLinesAreTyped) {
   EXPECT_EQ(player::format_key_event((*events)[0]), "0.500 text Anna Lee");
 }
 
+// What a player typed comes back byte for byte from a recording: spaces words would lose, a
+// '#' that would start a comment, quotes, control bytes, broken UTF-8; and a Backspace.
+TEST(KeyEvents, TypedTextAndErasesRoundTrip) {
+  const std::string texts[] = {
+      "Jo", " ", " Jo", "Jo ", "a  b", "#1", "Jo # not a comment", "\"quoted\"", "back\\slash",
+      "tab\there\nnew\x01\x1f\x7f", "bad \xff\xfe \xc3 utf8 \xe2\x82",
+      "\u202e\u0627\u0644\u0645\u0632\u0627\u0631\u0639"};
+  std::string recorded;
+  double at = 0;
+  for (const std::string& t : texts) {
+    player::KeyEvent e;
+    e.seconds = at += 0.5;
+    e.text = t;
+    recorded += player::format_key_event(e) + "\n";
+  }
+  player::KeyEvent erased;
+  erased.seconds = at + 1;
+  erased.erase = true;
+  recorded += player::format_key_event(erased) + "\n";
+  EXPECT_EQ(player::format_key_event(erased), "7.000 erase");
+  std::string error;
+  auto events = player::parse_key_events(recorded, error);
+  ASSERT_TRUE(events) << error << "\n" << recorded;
+  ASSERT_EQ(events->size(), std::size(texts) + 1);
+  for (std::size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ((*events)[i].text, texts[i]) << i;
+  EXPECT_TRUE(events->back().erase);
+  EXPECT_TRUE(events->back().text.empty());
+  for (const char* bad : {"1 text \"open", "1 text \"a\\q\"", "1 text \"\\x4\"", "1 text \"a\" b"}) {
+    EXPECT_FALSE(player::parse_key_events(bad, error)) << bad;
+  }
+}
+
 TEST(KeyEvents, ParseTheRecordedForm) {
   std::string error;
   auto events = player::parse_key_events("# a drive\n0 down Return\n0.25 up Return  # OK\n\n 1.5\tdown Left\r\n", error);
