@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.hpp"
+#include "platform/checksum.hpp"
 #include "platform/file_io.hpp"
 #include "platform/prefs.hpp"
 
@@ -75,15 +76,6 @@ class MemoryFiles final : public engine::FileSystem {
   };
 };
 
-std::uint32_t crc32(std::string_view bytes) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (char ch : bytes) {
-    c ^= static_cast<std::uint8_t>(ch);
-    for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
 // The checksum stops mutated bytes at the door; an odd first byte asks for a file whose body
 // length and checksum are made right, so the entries behind them get fuzzed too.
 std::string file_from(std::string_view input) {
@@ -92,7 +84,7 @@ std::string file_from(std::string_view input) {
   if (file.size() < 20) return file;
   const std::uint32_t body = static_cast<std::uint32_t>(file.size() - 20);
   for (int i = 0; i < 4; ++i) file[16 + static_cast<std::size_t>(i)] = static_cast<char>(body >> (8 * i));
-  const std::uint32_t crc = crc32(file);
+  const std::uint32_t crc = engine::crc32(file);
   for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>(crc >> (8 * i)));
   return file;
 }

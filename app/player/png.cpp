@@ -5,23 +5,12 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/checksum.hpp"
 #include "platform/file_io.hpp"
 
 namespace player {
 
 namespace {
-
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr auto kCrcTable = make_crc_table();
 
 void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v >> 24));
@@ -38,16 +27,10 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5],
   out.insert(out.end(), data.begin(), data.end());
   // The CRC covers the type and the data, not the length.
   std::span<const std::uint8_t> covered(out.data() + type_at, 4 + data.size());
-  put_u32_be(out, crc32(covered));
+  put_u32_be(out, engine::crc32(covered));
 }
 
 }  // namespace
-
-std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
-  std::uint32_t c = crc ^ 0xFFFFFFFFu;
-  for (std::uint8_t b : data) c = kCrcTable[(c ^ b) & 0xFFu] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 std::uint32_t adler32(std::span<const std::uint8_t> data, std::uint32_t adler) {
   constexpr std::uint32_t kMod = 65521;

@@ -9,9 +9,6 @@
 
 namespace player {
 
-/// CRC-32 (ISO 3309, as PNG chunks use), continuing from `crc` (0 to start).
-std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0);
-
 /// Adler-32 (as zlib streams use), continuing from `adler` (1 to start).
 std::uint32_t adler32(std::span<const std::uint8_t> data, std::uint32_t adler = 1);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/player/png.hpp"
+#include "platform/checksum.hpp"
 
 namespace {
 
@@ -133,12 +134,12 @@ Image gradient(int w, int h) {
 }
 
 TEST(Checksums, MatchPublishedValues) {
-  EXPECT_EQ(player::crc32(bytes("123456789")), 0xCBF43926u);
-  EXPECT_EQ(player::crc32({}), 0u);
+  EXPECT_EQ(engine::crc32(bytes("123456789")), 0xCBF43926u);
+  EXPECT_EQ(engine::crc32(std::string_view{}), 0u);
   EXPECT_EQ(player::adler32(bytes("Wikipedia")), 0x11E60398u);
   EXPECT_EQ(player::adler32({}), 1u);
   // Both continue across pieces as over the whole.
-  EXPECT_EQ(player::crc32(bytes("6789"), player::crc32(bytes("12345"))), 0xCBF43926u);
+  EXPECT_EQ(engine::crc32(bytes("6789"), engine::crc32(bytes("12345"))), 0xCBF43926u);
   EXPECT_EQ(player::adler32(bytes("pedia"), player::adler32(bytes("Wiki"))), 0x11E60398u);
 }
 
