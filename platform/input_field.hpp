@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/component.hpp"
+#include "platform/utf8.hpp"
 
 namespace engine {
 
@@ -40,10 +41,5 @@ class InputField final : public Component {
  private:
   void show();
 };
-
-/// Splits UTF-8 into code points; false at the first malformed sequence (`out` then holds
-/// what came before it).
-bool decode_utf8(std::string_view utf8, std::u32string& out);
-void append_utf8(std::string& out, char32_t c);
 
 }  // namespace engine

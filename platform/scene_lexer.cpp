@@ -3,24 +3,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/utf8.hpp"
+
 namespace engine::scene_text {
 
 namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-void append_utf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -58,7 +47,7 @@ std::string unescape(std::string_view s) {
       case 'u': {
         unsigned code = 0;
         for (int k = 0; k < 4; ++k) code = code * 16 + static_cast<unsigned>(hex_value(s[++i]));
-        append_utf8(out, code);
+        engine::append_utf8(out, static_cast<char32_t>(code));
         break;
       }
       default: out += e; break;  // \" and \\ stand for themselves
