@@ -45,10 +45,11 @@ Rect ad_close_rect(int width, int height) {
   return {static_cast<float>(width) - side * 1.3f, side * 0.3f, side, side};
 }
 
-void add_ad_standins(const engine::ads::AdsSdk& sdk, DrawList& list) {
+bool add_ad_standins(const engine::ads::AdsSdk& sdk, DrawList& list) {
   const auto w = static_cast<float>(list.width());
   const auto h = static_cast<float>(list.height());
-  if (const engine::ads::BannerView* banner = sdk.visible_banner()) {
+  const engine::ads::BannerView* banner = sdk.visible_banner();
+  if (banner) {
     const float bh = banner_height(list.height());
     const float top = banner->position() == engine::ads::AdPosition::Top ? 0 : h - bh;
     rect(list, {0, top, w, bh}, {0.95f, 0.95f, 0.85f, 0.9f}, {0.3f, 0.3f, 0.3f, 1});
@@ -56,7 +57,7 @@ void add_ad_standins(const engine::ads::AdsSdk& sdk, DrawList& list) {
          {0.15f, 0.15f, 0.15f, 1});
   }
   const auto format = fullscreen_ad(sdk);
-  if (!format) return;
+  if (!format) return banner != nullptr;
   const engine::ads::Ad* ad = sdk.showing(*format);
   const bool rewarded = *format == AdFormat::Rewarded;
   rect(list, {0, 0, w, h},
@@ -75,6 +76,7 @@ void add_ad_standins(const engine::ads::AdsSdk& sdk, DrawList& list) {
   const Rect close = ad_close_rect(list.width(), list.height());
   rect(list, close, {0.2f, 0.2f, 0.2f, 1}, kWhite);
   text(list, close.centre(), close.h * 0.6f, "X", kWhite);
+  return true;
 }
 
 bool ad_press(engine::ads::AdsSdk& sdk, Point at, int width, int height) {

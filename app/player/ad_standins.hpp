@@ -20,8 +20,8 @@ namespace player {
 std::optional<engine::ads::AdFormat> fullscreen_ad(const engine::ads::AdsSdk& sdk);
 /// Where the close button of a full-screen ad sits on a `width` x `height` screen.
 Rect ad_close_rect(int width, int height);
-/// Adds the shown ads on top of everything in `list`.
-void add_ad_standins(const engine::ads::AdsSdk& sdk, DrawList& list);
+/// Adds the shown ads on top of everything in `list`; false when no ad shows.
+bool add_ad_standins(const engine::ads::AdsSdk& sdk, DrawList& list);
 
 /// A press at `at` while a full-screen ad is up: closes it when on the close button.
 /// True when an ad took the press (the game must not see it).

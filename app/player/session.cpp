@@ -123,8 +123,8 @@ const DrawList& Session::draw(int width, int height) {
     return screen_;
   }
   builder_.build(*engine_, width, height, screen_);
-  add_ad_standins(engine_->services().ads, screen_);
-  builder_.settle_markers(screen_);
+  // Markers move clear of an ad laid over the list (they already are of the rest).
+  if (add_ad_standins(engine_->services().ads, screen_)) builder_.settle_markers(screen_);
   add_key_hints(screen_, input_.focus());
   return screen_;
 }
