@@ -11,17 +11,6 @@
 
 namespace engine {
 
-namespace {
-
-// A scene name in quotes with the scene files' escapes: a newline in it keeps a line whole.
-std::string quoted_name(std::string_view name) {
-  std::string out;
-  field_io::write(out, std::string(name));
-  return out;
-}
-
-}  // namespace
-
 std::vector<GameObject*> Scene::roots() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_) {
@@ -670,7 +659,7 @@ void Engine::step(float unscaled_dt) {
       perform_load(copy, index);
     } else {
       log_.error("scene: no scene " + (pending_name_.empty() ? std::to_string(pending_index_)
-                                                             : quoted_name(pending_name_)) +
+                                                             : field_io::quoted(pending_name_)) +
                  " in the build list");
     }
   }
@@ -714,7 +703,7 @@ bool Engine::load_scene_now(std::string_view name) {
   int index = -1;
   const SceneBuildEntry* entry = entry_by_name(name, index);
   if (!entry) {
-    log_.error("scene: no scene " + quoted_name(name) + " in the build list");
+    log_.error("scene: no scene " + field_io::quoted(name) + " in the build list");
     return false;
   }
   SceneBuildEntry copy = *entry;
@@ -752,7 +741,7 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   std::string error;
   auto build = preparer_(entry, error);
   if (!build) {
-    log_.error("scene: refused " + quoted_name(entry.name) + ": " + error);
+    log_.error("scene: refused " + field_io::quoted(entry.name) + ": " + error);
     return false;
   }
   unload_scene(*active_);
@@ -766,7 +755,7 @@ bool Engine::perform_load(const SceneBuildEntry& entry, int build_index) {
   try {
     build(*this);
   } catch (const std::exception& e) {
-    log_.error("scene: building " + quoted_name(entry.name) + " failed: " + e.what());
+    log_.error("scene: building " + field_io::quoted(entry.name) + " failed: " + e.what());
   }
   end_scene_build();
   SceneInfo info = active_->info_;

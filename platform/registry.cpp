@@ -280,6 +280,12 @@ void write(std::string& out, bool v) { out += v ? "true" : "false"; }
 void write(std::string& out, int v) { out += std::to_string(v); }
 void write(std::string& out, float v) { write_float(out, v); }
 void write(std::string& out, const std::string& v) { append_quoted(out, v); }
+
+std::string quoted(std::string_view s) {
+  std::string out;
+  append_quoted(out, s);
+  return out;
+}
 void write(std::string& out, Vec2 v) { write_floats(out, {v.x, v.y}); }
 void write(std::string& out, Vec3 v) { write_floats(out, {v.x, v.y, v.z}); }
 void write(std::string& out, Color v) { write_floats(out, {v.r, v.g, v.b, v.a}); }

@@ -195,6 +195,9 @@ void write(std::string& out, const std::vector<X>& v) {
 using EnumNames = std::vector<std::pair<std::string, long long>>;
 bool read_enum(const SceneValue& v, const EnumNames& names, long long& out, std::string& error);
 void write_enum(std::string& out, const EnumNames& names, long long value);
+/// `s` in quotes with the scene file's escapes, so a name holding a newline or a control byte
+/// keeps a message on one line.
+std::string quoted(std::string_view s);
 }  // namespace field_io
 
 /// One field of a component class.

@@ -56,12 +56,6 @@ std::string unescape(std::string_view s) {
   return out;
 }
 
-std::string quoted(std::string_view s) {
-  std::string out;
-  field_io::write(out, std::string(s));
-  return out;
-}
-
 std::string shown(const Token& t) {
   switch (t.kind) {
     case Tok::End: return "the end of the file";

@@ -48,8 +48,7 @@ inline int hex_value(char c) {
 }
 /// Decodes the inside of a quoted string the lexer has already checked.
 std::string unescape(std::string_view s);
-/// In quotes with the file's escapes, so a name holding a newline keeps a message on one line.
-std::string quoted(std::string_view s);
+using field_io::quoted;
 
 // ---- lexer -------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "platform/button.hpp"
 #include "platform/game_object.hpp"
+#include "platform/registry.hpp"
 
 namespace app {
 
@@ -15,20 +16,7 @@ using player::DrawKind;
 using player::Point;
 using player::Rect;
 
-std::string named(const engine::GameObject& o) {
-  std::string out = "\"";
-  for (char c : o.name()) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string named(const engine::GameObject& o) { return engine::field_io::quoted(o.name()); }
 
 bool within(const engine::GameObject* o, const engine::GameObject& root) {
   for (; o; o = o->parent()) {
