@@ -35,6 +35,17 @@ class AdScreens : public test_support::RealScreen {
     }
     return false;
   }
+  // Level 2 lost from the menu without consent: the game over's interstitial comes up.
+  void interstitial_after_a_game_over() {
+    game().prefs().set_int("ConsentSet", 0);
+    std::string error;
+    ASSERT_TRUE(game().load_scene_now(0));
+    play(4);
+    ASSERT_TRUE(player::start_level(game(), 2, error)) << error;
+    play(0.5);
+    game().require("GamePlay").require<GameController>().ShowGameOverDialog();
+    play(1);
+  }
   void press(const char* name) {
     const auto& all = game().objects_named(name);
     ASSERT_FALSE(all.empty()) << name;
@@ -85,14 +96,7 @@ TEST_F(AdScreens, ConsentThenBannerThenARewardedVideoClosedFromItsButton) {
 }
 
 TEST_F(AdScreens, InterstitialAfterAGameOverClosesWithTheBackKey) {
-  game().prefs().set_int("ConsentSet", 0);
-  std::string error;
-  ASSERT_TRUE(game().load_scene_now(0));
-  play(4);
-  ASSERT_TRUE(player::start_level(game(), 2, error)) << error;
-  play(0.5);
-  game().require("GamePlay").require<GameController>().ShowGameOverDialog();
-  play(1);
+  interstitial_after_a_game_over();
   ASSERT_EQ(player::fullscreen_ad(sdk()), AdFormat::Interstitial);
   EXPECT_TRUE(text_drawn("Advertisement"));
   shoot("interstitial");
@@ -105,14 +109,7 @@ TEST_F(AdScreens, InterstitialAfterAGameOverClosesWithTheBackKey) {
 // Presses and keys given to the player's input (the window's, and replayed ones alike) meet
 // a full-screen ad first: nothing reaches the game's buttons under it, the back key closes it.
 TEST_F(AdScreens, ReplayedPressesAndKeysMeetTheAdFirst) {
-  game().prefs().set_int("ConsentSet", 0);
-  std::string error;
-  ASSERT_TRUE(game().load_scene_now(0));
-  play(4);
-  ASSERT_TRUE(player::start_level(game(), 2, error)) << error;
-  play(0.5);
-  game().require("GamePlay").require<GameController>().ShowGameOverDialog();
-  play(1);
+  interstitial_after_a_game_over();
   ASSERT_EQ(player::fullscreen_ad(sdk()), AdFormat::Interstitial);
   ASSERT_FALSE(look().buttons().empty());
   const player::ButtonRegion under = look().buttons().front();
