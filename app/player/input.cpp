@@ -575,8 +575,13 @@ std::optional<std::vector<KeyEvent>> read_key_events(const std::string& path, st
 }
 
 std::string format_key_event(const KeyEvent& event) {
-  char time[32];
-  std::snprintf(time, sizeof time, "%.3f", event.seconds);
+  // Room for any finite double, so a far-off time still reads back whole.
+  auto fixed = [](double v, int decimals) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return std::string(buf);
+  };
+  const std::string time = fixed(event.seconds, 3);
   if (!event.text.empty()) {
     // Plain words read back as they stand; anything else (spaces that words would lose, a
     // '#', a quote, control bytes) goes quoted.
@@ -586,19 +591,14 @@ std::string format_key_event(const KeyEvent& event) {
       const auto ch = static_cast<unsigned char>(c);
       plain = plain && ch >= 0x20 && ch != 0x7f && ch != '#';
     }
-    return std::string(time) + " text " + (plain ? event.text : escape_text(event.text));
+    return time + " text " + (plain ? event.text : escape_text(event.text));
   }
-  if (event.erase) return std::string(time) + " erase";
-  char buf[96];
+  if (event.erase) return time + " erase";
   if (event.pointer) {
-    std::snprintf(buf, sizeof buf, "%.3f %s pointer %.0f %.0f", event.seconds,
-                  event.move ? "move" : event.down ? "down" : "up", static_cast<double>(event.at.x),
-                  static_cast<double>(event.at.y));
-    return buf;
+    return time + (event.move ? " move" : event.down ? " down" : " up") + " pointer " +
+           fixed(static_cast<double>(event.at.x), 0) + " " + fixed(static_cast<double>(event.at.y), 0);
   }
-  std::snprintf(buf, sizeof buf, "%.3f %s %.*s", event.seconds, event.down ? "down" : "up",
-                static_cast<int>(key_name(event.key).size()), key_name(event.key).data());
-  return buf;
+  return time + (event.down ? " down " : " up ") + std::string(key_name(event.key));
 }
 
 }  // namespace player
