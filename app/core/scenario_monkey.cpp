@@ -13,7 +13,7 @@
 
 #include "app/core/scenario_support.hpp"
 #include "app/core/touch.hpp"
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/ads.hpp"
 #include "platform/button.hpp"
@@ -86,7 +86,7 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
     if (ads.showing(engine::ads::AdFormat::Rewarded)) return "ads close rewarded";
     if (ads.showing(engine::ads::AdFormat::Interstitial)) return "ads close interstitial";
     std::vector<engine::Button*> buttons;
-    const player::DrawList& list = touch_screen(e, run.state);
+    const screen::DrawList& list = touch_screen(e, run.state);
     for (engine::Button* b : shown<engine::Button>(e)) {
       if (finger_tap(list, *b)) buttons.push_back(b);
     }

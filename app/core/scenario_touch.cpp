@@ -84,9 +84,9 @@ void release_button(Step& s, bool by_finger) {
   if (!b.held()) s.fail(quoted(name) + " is not held");
   auto finger = finger_on(s.run(), o);
   if (by_finger && !outside) {
-    const player::DrawList& shown = touch_screen(s.engine(), s.run().state);
+    const screen::DrawList& shown = touch_screen(s.engine(), s.run().state);
     bool under = finger != s.run().fingers.end()
-                     ? finger_reaches(shown, b, player::Point{finger->x, finger->y})
+                     ? finger_reaches(shown, b, screen::Point{finger->x, finger->y})
                      : static_cast<bool>(finger_tap(shown, b));
     if (!under) {
       Tap tap = finger_tap(shown, b);

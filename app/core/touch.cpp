@@ -11,10 +11,10 @@ namespace app {
 
 namespace {
 
-using player::DrawCommand;
-using player::DrawKind;
-using player::Point;
-using player::Rect;
+using screen::DrawCommand;
+using screen::DrawKind;
+using screen::Point;
+using screen::Rect;
 
 std::string named(const engine::GameObject& o) { return engine::field_io::quoted(o.name()); }
 
@@ -27,10 +27,10 @@ bool within(const engine::GameObject* o, const engine::GameObject& root) {
 
 // What is painted over the region at `at` and is not part of the button, or null. Texts are
 // not panels: a caption over a button does not stop a tap.
-const engine::GameObject* cover_at(const player::DrawList& screen, const player::ButtonRegion& region,
+const engine::GameObject* cover_at(const screen::DrawList& screen, const screen::ButtonRegion& region,
                                    Point at) {
   const engine::GameObject& own = region.button->game_object();
-  if (const player::ButtonRegion* top = screen.button_at(at); top && top != &region &&
+  if (const screen::ButtonRegion* top = screen.button_at(at); top && top != &region &&
                                                               !within(&top->button->game_object(), own)) {
     return &top->button->game_object();
   }
@@ -52,18 +52,18 @@ Rect clip(Rect r, float w, float h) {
 
 }  // namespace
 
-const player::DrawList& touch_screen(engine::Engine& engine, const engine::StateTable& state) {
-  static player::DrawListBuilder builder;
-  static player::DrawList list;
+const screen::DrawList& touch_screen(engine::Engine& engine, const engine::StateTable& state) {
+  static screen::DrawListBuilder builder;
+  static screen::DrawList list;
   builder.set_state(&state);
-  builder.build(engine, kTouchScreenWidth, kTouchScreenHeight, list, player::DrawListBuilder::Extent::Screen);
+  builder.build(engine, kTouchScreenWidth, kTouchScreenHeight, list, screen::DrawListBuilder::Extent::Screen);
   return list;
 }
 
-Tap finger_tap(const player::DrawList& screen, const engine::Button& button) {
+Tap finger_tap(const screen::DrawList& screen, const engine::Button& button) {
   Tap tap;
   const engine::GameObject& o = button.game_object();
-  const player::ButtonRegion* region = screen.region_of(&button);
+  const screen::ButtonRegion* region = screen.region_of(&button);
   if (!region) {
     if (button.destroyed() || o.destroyed()) {
       tap.refusal = named(o) + " is destroyed";
@@ -106,8 +106,8 @@ Tap finger_tap(const player::DrawList& screen, const engine::Button& button) {
   return tap;
 }
 
-bool finger_reaches(const player::DrawList& screen, const engine::Button& button, Point at) {
-  const player::ButtonRegion* region = screen.region_of(&button);
+bool finger_reaches(const screen::DrawList& screen, const engine::Button& button, Point at) {
+  const screen::ButtonRegion* region = screen.region_of(&button);
   if (!region || !region->rect.contains(at)) return false;
   if (at.x < 0 || at.y < 0 || at.x >= static_cast<float>(screen.width()) ||
       at.y >= static_cast<float>(screen.height())) {

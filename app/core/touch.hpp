@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 
 namespace engine {
 class Button;
@@ -23,9 +23,9 @@ inline constexpr int kTouchScreenHeight = 720;
 
 struct Tap {
   /// The button's region on `screen`; null when no finger can press it.
-  const player::ButtonRegion* region = nullptr;
+  const screen::ButtonRegion* region = nullptr;
   /// Where a finger lands: the first uncovered point of the visible part, its centre first.
-  player::Point at{};
+  screen::Point at{};
   /// Why it cannot be pressed, naming the object ("\"Next\" is off screen..."); empty when it can.
   std::string refusal;
 
@@ -35,12 +35,12 @@ struct Tap {
 /// The runner's screen now (kTouchScreenWidth x kTouchScreenHeight), worked out only as far
 /// as a finger needs: the 2D layers and the HUD, with what the game state `state` shows or
 /// holds back, as the window does. Valid until the next call.
-const player::DrawList& touch_screen(engine::Engine& engine, const engine::StateTable& state);
+const screen::DrawList& touch_screen(engine::Engine& engine, const engine::StateTable& state);
 
 /// Where a finger could press `button` on `screen` (a draw list of the current frame).
-Tap finger_tap(const player::DrawList& screen, const engine::Button& button);
+Tap finger_tap(const screen::DrawList& screen, const engine::Button& button);
 
 /// True when `at` on `screen` lands on `button` and nothing is painted over it there.
-bool finger_reaches(const player::DrawList& screen, const engine::Button& button, player::Point at);
+bool finger_reaches(const screen::DrawList& screen, const engine::Button& button, screen::Point at);
 
 }  // namespace app

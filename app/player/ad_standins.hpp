@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 
 namespace engine::ads {
 class AdsSdk;
@@ -15,6 +15,9 @@ enum class AdFormat : std::uint8_t;
 }  // namespace engine::ads
 
 namespace player {
+
+// The window paints the screen model; its types read here as the window's own.
+using namespace screen;
 
 /// The full-screen ad showing now (interstitial or rewarded), if any.
 std::optional<engine::ads::AdFormat> fullscreen_ad(const engine::ads::AdsSdk& sdk);

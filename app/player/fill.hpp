@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 
 namespace player {
+
+// The window paints the screen model; its types read here as the window's own.
+using namespace screen;
 
 /// A block of RGBA32 pixels (bytes R, G, B, A in memory), `pitch` bytes a row.
 struct PixelTarget {

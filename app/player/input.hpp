@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "platform/pointer.hpp"
 
 namespace engine {
@@ -26,6 +26,9 @@ class InputField;
 }  // namespace engine
 
 namespace player {
+
+// The window paints the screen model; its types read here as the window's own.
+using namespace screen;
 
 /// The keys the player maps, by their SDL names.
 enum class Key : std::uint8_t { Up, Down, Left, Right, W, A, S, D, P, Return, Escape, C, Count };

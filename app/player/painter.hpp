@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "app/player/png.hpp"
 
 struct SDL_Renderer;
@@ -18,6 +18,9 @@ struct SDL_Texture;
 struct _TTF_Font;
 
 namespace player {
+
+// The window paints the screen model; its types read here as the window's own.
+using namespace screen;
 
 /// The font texts are drawn with: $FARMCART_FONT when set, else DejaVu Sans from the usual
 /// system folders; empty when none is found.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "app/player/input.hpp"
 
 namespace engine {
@@ -14,6 +14,9 @@ class Engine;
 }
 
 namespace player {
+
+// The window paints the screen model; its types read here as the window's own.
+using namespace screen;
 
 struct StartOptions {
   std::string scenes_dir = FARMCART_DEFAULT_SCENES;

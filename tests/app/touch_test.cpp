@@ -50,8 +50,8 @@ class Touch : public ::testing::Test {
   engine::Engine e;
   GameObject* canvas = nullptr;
   engine::Button* button = nullptr;
-  player::DrawListBuilder builder;
-  player::DrawList screen;
+  screen::DrawListBuilder builder;
+  screen::DrawList screen;
 };
 
 TEST_F(Touch, AShownButtonIsTappedAtItsCentre) {
@@ -138,16 +138,16 @@ TEST(TouchScreen, AnswersAsTheWholeFrameInEveryScene) {
   ASSERT_TRUE(game) << error;
   engine::StateTable state;  // what the captions and the show-when rules read, as the window has it
   app::register_game_state(state);
-  player::DrawListBuilder whole_builder;
+  screen::DrawListBuilder whole_builder;
   whole_builder.set_state(&state);
-  player::DrawList whole;
+  screen::DrawList whole;
   std::size_t buttons = 0;
   for (std::size_t i = 0; i < game->build_list().size(); ++i) {
     SCOPED_TRACE(game->build_list()[i].name);
     ASSERT_TRUE(game->load_scene_now(static_cast<int>(i)));
     for (int frame = 0; frame < 90; ++frame) game->step(1.0f / 60);  // panels slide in
     whole_builder.build(*game, app::kTouchScreenWidth, app::kTouchScreenHeight, whole);
-    const player::DrawList& screen = app::touch_screen(*game, state);
+    const screen::DrawList& screen = app::touch_screen(*game, state);
     for (engine::Scene* scene : {&game->active_scene_object(), &game->persistent_scene()}) {
       for (const auto& o : scene->objects()) {
         auto* b = o->get_component<engine::Button>();

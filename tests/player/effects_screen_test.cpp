@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "app/player/options.hpp"
 #include "app/player/session.hpp"
 #include "platform/engine.hpp"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "app/player/input.hpp"
 #include "app/player/painter.hpp"
 #include "app/player/png.hpp"

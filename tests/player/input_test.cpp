@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "app/player/input.hpp"
 #include "platform/button.hpp"
 #include "platform/map.hpp"

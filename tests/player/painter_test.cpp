@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "app/player/painter.hpp"
 
 namespace {

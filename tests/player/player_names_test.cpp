@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "app/player/painter.hpp"
 #include "app/player/session.hpp"
 #include "gameplay/GameController.hpp"

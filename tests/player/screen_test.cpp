@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/player/art/world_art.hpp"
-#include "app/player/draw_list.hpp"
-#include "app/player/hud_rules.hpp"
+#include "app/screen/art/world_art.hpp"
+#include "app/screen/draw_list.hpp"
+#include "app/screen/hud_rules.hpp"
 #include "app/player/input.hpp"
 #include "app/player/painter.hpp"
 #include "app/player/png.hpp"

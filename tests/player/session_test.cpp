@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "app/player/session.hpp"
 #include "gameplay/GameManager.hpp"
 #include "platform/engine.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "platform/button.hpp"
 #include "platform/collider.hpp"
 #include "platform/engine.hpp"
@@ -21,10 +21,10 @@ namespace {
 
 using engine::GameObject;
 using engine::Vec3;
-using player::DrawCommand;
-using player::DrawKind;
-using player::Layer;
-using player::Rect;
+using screen::DrawCommand;
+using screen::DrawKind;
+using screen::Layer;
+using screen::Rect;
 
 constexpr int kW = 1000, kH = 500;  // 50 pixels per 2D unit with a view size of 5
 
@@ -64,7 +64,7 @@ class DrawListTest : public ::testing::Test {
     o.add_component<engine::Renderer>().materials = {{color, {}}};
     return o;
   }
-  const player::DrawList& build() {
+  const screen::DrawList& build() {
     builder.build(e, kW, kH, list);
     return list;
   }
@@ -84,8 +84,8 @@ class DrawListTest : public ::testing::Test {
   }
 
   engine::Engine e;
-  player::DrawListBuilder builder;
-  player::DrawList list;
+  screen::DrawListBuilder builder;
+  screen::DrawList list;
 };
 
 void expect_rect(Rect r, Rect want) {
@@ -317,7 +317,7 @@ TEST_F(DrawListTest, MarkersPointAtShownTargetsThatAreNotHidden) {
   const Rect edge = marks[1]->bounds();
   EXPECT_GT(edge.x + edge.w, kW - 40.0f);
   EXPECT_NEAR(edge.centre().y, 250, 12);
-  EXPECT_EQ(marks[1]->fill, player::kMarkerColor);
+  EXPECT_EQ(marks[1]->fill, screen::kMarkerColor);
   EXPECT_EQ(marks[2]->kind, DrawKind::Text);
   EXPECT_EQ(marks[2]->text, "100 m");
 }

@@ -1,4 +1,4 @@
-#include "app/player/art/world_art.hpp"
+#include "app/screen/art/world_art.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "platform/game_object.hpp"
 
-namespace player::art {
+namespace screen::art {
 
 using engine::Color;
 using engine::GroundKind;
@@ -643,4 +643,4 @@ bool paint_icon(DrawList& out, const engine::GameObject& o, std::string_view spr
   return true;
 }
 
-}  // namespace player::art
+}  // namespace screen::art

@@ -1,4 +1,4 @@
-#include "app/player/state_text.hpp"
+#include "app/screen/state_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "platform/registry.hpp"
 #include "platform/state_table.hpp"
 
-namespace player {
+namespace screen {
 
 bool state_number(const engine::StateTable* table, std::string_view name, long long& out) {
   const engine::StateRef* ref = table ? table->find(name) : nullptr;
@@ -105,4 +105,4 @@ void state_text(const engine::StateText& rule, const engine::StateTable* table,
   }
 }
 
-}  // namespace player
+}  // namespace screen

@@ -1,4 +1,4 @@
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include "platform/ads.hpp"
 #include "platform/button.hpp"
 #include "platform/collider.hpp"
-#include "app/player/art/world_art.hpp"
-#include "app/player/hud_rules.hpp"
-#include "app/player/state_text.hpp"
+#include "app/screen/art/world_art.hpp"
+#include "app/screen/hud_rules.hpp"
+#include "app/screen/state_text.hpp"
 #include "platform/engine.hpp"
 #include "platform/map.hpp"
 #include "platform/particles.hpp"
@@ -22,7 +22,7 @@
 #include "platform/ui_controls.hpp"
 #include "platform/vehicle.hpp"
 
-namespace player {
+namespace screen {
 
 using engine::Color;
 using engine::GameObject;
@@ -866,4 +866,4 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
   hud_->finish(engine, followed, out, out.buttons_);
 }
 
-}  // namespace player
+}  // namespace screen

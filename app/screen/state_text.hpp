@@ -12,7 +12,7 @@ class StateTable;
 class StateText;
 }  // namespace engine
 
-namespace player {
+namespace screen {
 
 /// The value of the named state as a whole number (flags 1 or 0); false when it is unknown
 /// or not a number.
@@ -25,4 +25,4 @@ bool shown_by(const engine::ShowWhen& rule, const engine::StateTable* table);
 void state_text(const engine::StateText& rule, const engine::StateTable* table,
                 const engine::Engine& engine, const engine::GameObject* followed, std::string& out);
 
-}  // namespace player
+}  // namespace screen

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/player/art/world_view.hpp"
-#include "app/player/draw_list.hpp"
+#include "app/screen/art/world_view.hpp"
+#include "app/screen/draw_list.hpp"
 
 namespace engine {
 class ScreenPanels;
@@ -16,7 +16,7 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
-namespace player {
+namespace screen {
 
 /// A panel of the scene's ScreenPanels is up when its sprite is drawn at least this large (a
 /// share of the screen) and lies mostly on screen.
@@ -56,4 +56,4 @@ class HudRules {
   bool minimap_ = false;
 };
 
-}  // namespace player
+}  // namespace screen

@@ -1,9 +1,9 @@
-#include "app/player/hud_rules.hpp"
+#include "app/screen/hud_rules.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/player/art/world_art.hpp"
+#include "app/screen/art/world_art.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
@@ -11,7 +11,7 @@
 #include "platform/render.hpp"
 #include "platform/target_markers.hpp"
 
-namespace player {
+namespace screen {
 
 using engine::Color;
 using engine::GameObject;
@@ -247,4 +247,4 @@ void HudRules::finish(engine::Engine& engine, const GameObject* followed, DrawLi
   keep_markers_clear(out, buttons, followed != nullptr);
 }
 
-}  // namespace player
+}  // namespace screen

@@ -1,7 +1,7 @@
 // The map's own components (ground areas, roads, props) on small scenes made in code: what
 // the loader accepts and refuses, and what the draw list makes of them.
 
-#include "app/player/art/world_art.hpp"
+#include "app/screen/art/world_art.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "platform/engine.hpp"
 #include "platform/map.hpp"
 #include "platform/registry.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 using engine::GameObject;
 using engine::Vec3;
-using player::DrawCommand;
+using screen::DrawCommand;
 
 constexpr int kW = 1000, kH = 500;
 
@@ -38,7 +38,7 @@ class WorldArtTest : public ::testing::Test {
     o.add_component<engine::Renderer>().materials = {{color, {}}};
     return o;
   }
-  const player::DrawList& build() {
+  const screen::DrawList& build() {
     builder.build(e, kW, kH, list);
     return list;
   }
@@ -57,8 +57,8 @@ class WorldArtTest : public ::testing::Test {
   }
 
   engine::Engine e;
-  player::DrawListBuilder builder;
-  player::DrawList list;
+  screen::DrawListBuilder builder;
+  screen::DrawList list;
 };
 
 TEST_F(WorldArtTest, AWornPropReplacesItsObjectsShapeAndHidesWithIt) {
@@ -74,7 +74,7 @@ TEST_F(WorldArtTest, AWornPropReplacesItsObjectsShapeAndHidesWithIt) {
   // which is tinted by that material and laid over the same footprint.
   EXPECT_GT(of(bale).size(), 1u);
   EXPECT_TRUE(has_fill(bale, {0.1f, 0.9f, 0.1f, 1}));
-  const player::Rect r = of(bale).front()->bounds();
+  const screen::Rect r = of(bale).front()->bounds();
   EXPECT_NEAR(r.x + r.w / 2, 500 + 2 * 25 + 0.1f * 25, 3);  // the shadow sits a little off
   EXPECT_TRUE(of(look).empty());
 
@@ -111,8 +111,8 @@ TEST_F(WorldArtTest, GroundAreasDrawUnderRoadsAndRoadsUnderProps) {
   };
   ASSERT_LT(first(field), first(road));
   ASSERT_LT(first(road), first(tree));
-  EXPECT_TRUE(has_fill(field, player::art::ground_color(engine::GroundKind::Yard)));
-  EXPECT_TRUE(has_fill(road, player::art::road_color(engine::RoadKind::Dirt)));
+  EXPECT_TRUE(has_fill(field, screen::art::ground_color(engine::GroundKind::Yard)));
+  EXPECT_TRUE(has_fill(road, screen::art::road_color(engine::RoadKind::Dirt)));
   // The road spans its points: 10 m at 25 pixels a metre, centred on the screen.
   float x0 = 1e9f, x1 = -1e9f;
   for (const DrawCommand* c : of(road)) {

@@ -38,7 +38,7 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
-namespace player {
+namespace screen {
 
 class HudRules;
 
@@ -243,4 +243,4 @@ inline constexpr engine::Color kMarkerColor{1.0f, 0.85f, 0.1f, 1.0f};
 /// Colour of the screen outside the world's shapes.
 inline constexpr engine::Color kBackground{0.10f, 0.12f, 0.10f, 1.0f};
 
-}  // namespace player
+}  // namespace screen

@@ -5,15 +5,15 @@
 
 #include <string_view>
 
-#include "app/player/art/world_view.hpp"
-#include "app/player/draw_list.hpp"
+#include "app/screen/art/world_view.hpp"
+#include "app/screen/draw_list.hpp"
 #include "platform/map.hpp"
 
 namespace engine {
 class GameObject;
 }
 
-namespace player::art {
+namespace screen::art {
 
 /// A rectangle on the ground: its centre and its two half-extent axes (world units).
 struct Footprint {
@@ -57,4 +57,4 @@ void paint_goal_picture(DrawList& out, const engine::GameObject& o, Rect r, int 
 /// over `r` on `o`; false when the name has no picture here.
 bool paint_icon(DrawList& out, const engine::GameObject& o, std::string_view sprite, Rect r);
 
-}  // namespace player::art
+}  // namespace screen::art

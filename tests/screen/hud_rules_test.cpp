@@ -1,14 +1,14 @@
 // What shows on top of the world, on small scenes made in code: a panel takes the screen for
 // itself, markers keep clear of the heads-up display, the minimap follows the chase target.
 
-#include "app/player/hud_rules.hpp"
+#include "app/screen/hud_rules.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/map.hpp"
@@ -21,9 +21,9 @@ namespace {
 
 using engine::GameObject;
 using engine::Vec3;
-using player::DrawCommand;
-using player::Layer;
-using player::Rect;
+using screen::DrawCommand;
+using screen::Layer;
+using screen::Rect;
 
 constexpr int kW = 1000, kH = 500;  // 50 pixels per 2D unit
 
@@ -54,7 +54,7 @@ class HudRulesTest : public ::testing::Test {
     o.add_component<engine::Button>();
     return o;
   }
-  const player::DrawList& build() {
+  const screen::DrawList& build() {
     builder.build(e, kW, kH, list);
     return list;
   }
@@ -65,7 +65,7 @@ class HudRulesTest : public ::testing::Test {
     return false;
   }
   bool pressable(const GameObject& o) const {
-    for (const player::ButtonRegion& b : list.buttons()) {
+    for (const screen::ButtonRegion& b : list.buttons()) {
       if (&b.button->game_object() == &o) return true;
     }
     return false;
@@ -73,8 +73,8 @@ class HudRulesTest : public ::testing::Test {
 
   engine::Engine e;
   GameObject* hud = nullptr;
-  player::DrawListBuilder builder;
-  player::DrawList list;
+  screen::DrawListBuilder builder;
+  screen::DrawList list;
 };
 
 TEST_F(HudRulesTest, APanelUpHidesEverythingOfThe2DLayersThatIsNotItsOwn) {
@@ -117,8 +117,8 @@ TEST_F(HudRulesTest, WhatAnUpPanelPaintsOverItsButtonStillCoversIt) {
   GameObject& ok = button("Ok", &dialog, {0, -2, 0});
   GameObject& sheet = sprite("Sheet", &dialog, {0, -2, 0}, {3, 3, 1});  // painted after Ok
   build();
-  const player::ButtonRegion* region = nullptr;
-  for (const player::ButtonRegion& b : list.buttons()) {
+  const screen::ButtonRegion* region = nullptr;
+  for (const screen::ButtonRegion& b : list.buttons()) {
     if (&b.button->game_object() == &ok) region = &b;
   }
   ASSERT_NE(region, nullptr);
@@ -157,7 +157,7 @@ TEST_F(HudRulesTest, MarkersKeepClearOfTheButtonsAndTheMinimapShowsTheTarget) {
     }
     if (c.layer == Layer::Minimap && c.object == &gate) {
       on_map = true;
-      const Rect map = player::minimap_rect(kW, kH);
+      const Rect map = screen::minimap_rect(kW, kH);
       EXPECT_TRUE(map.contains(c.centre));
       EXPECT_LT(c.centre.y, map.centre().y) << "the gate lies north of the cart";
       EXPECT_EQ(c.fill, (engine::Color{1, 0, 0, 1}));

@@ -1,10 +1,10 @@
 #pragma once
 // The world seen from straight above: ground points to screen pixels.
 
-#include "app/player/draw_list.hpp"
+#include "app/screen/draw_list.hpp"
 #include "platform/math.hpp"
 
-namespace player {
+namespace screen {
 
 struct WorldView {
   engine::Vec3 centre{};
@@ -27,4 +27,4 @@ struct WorldView {
   }
 };
 
-}  // namespace player
+}  // namespace screen
