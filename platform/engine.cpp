@@ -35,7 +35,7 @@ Engine::Engine(EngineConfig config, std::unique_ptr<Prefs> prefs)
   services_->ads.set_dispatcher([this](std::string_view, const std::function<void()>& call) {
     guard(nullptr, "ads callback", call);
   });
-  persistent_->info_.name = "DontDestroyOnLoad";
+  persistent_->info_.name = "Persistent";
   active_->info_.name = "Untitled";
 }
 
@@ -330,7 +330,7 @@ void Engine::flush_destroyed() {
 
 void Engine::dont_destroy_on_load(GameObject& object) {
   if (object.parent()) {
-    log_.warning("DontDestroyOnLoad only works for root objects: \"" + object.name() + "\"");
+    log_.warning("only a root object can be kept across scene loads: \"" + object.name() + "\"");
     return;
   }
   if (object.scene_ == persistent_.get()) return;

@@ -1,6 +1,6 @@
 #pragma once
-// The player's persistent preferences (PlayerPrefs-style): ints, floats and text by key,
-// kept in one checksummed file that is replaced atomically on save. Not thread-safe.
+// The player's preferences, kept between runs: ints, floats and text by key in one
+// checksummed file that is replaced atomically on save. Not thread-safe.
 
 #include <cstdint>
 #include <functional>

@@ -1,16 +1,12 @@
 #pragma once
-// A small PNG writer: 8-bit RGBA, one IDAT of stored (uncompressed) deflate blocks, so it
-// needs no zlib. Files are bigger than compressed ones, which suits tests and bug reports.
+// Screenshots as PNG files: 8-bit RGBA, compressed by libpng (a 1280x720 frame of the game
+// is a few hundred kilobytes).
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace player {
-
-/// Adler-32 (as zlib streams use), continuing from `adler` (1 to start).
-std::uint32_t adler32(std::span<const std::uint8_t> data, std::uint32_t adler = 1);
 
 /// An RGBA image, rows top to bottom, 4 bytes a pixel.
 struct Image {
