@@ -15,7 +15,7 @@
 #include "platform/map.hpp"
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
-#include "platform/scene_file.hpp"
+#include "platform/scene_value.hpp"
 #include "platform/scene_loader.hpp"
 #include "platform/target_markers.hpp"
 #include "platform/text_label.hpp"
@@ -27,26 +27,6 @@ namespace engine {
 namespace field_io {
 namespace {
 
-void append_quoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (char ch : text) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(ch)));
-          out += buf;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
 
 // What was written instead of the expected value, for messages.
 std::string shown(const SceneValue& v) {
@@ -281,11 +261,6 @@ void write(std::string& out, int v) { out += std::to_string(v); }
 void write(std::string& out, float v) { write_float(out, v); }
 void write(std::string& out, const std::string& v) { append_quoted(out, v); }
 
-std::string quoted(std::string_view s) {
-  std::string out;
-  append_quoted(out, s);
-  return out;
-}
 void write(std::string& out, Vec2 v) { write_floats(out, {v.x, v.y}); }
 void write(std::string& out, Vec3 v) { write_floats(out, {v.x, v.y, v.z}); }
 void write(std::string& out, Color v) { write_floats(out, {v.r, v.g, v.b, v.a}); }

@@ -24,24 +24,11 @@
 #include "platform/button.hpp"
 #include "platform/game_object.hpp"
 #include "platform/math.hpp"
+#include "platform/scene_value.hpp"
 
 namespace engine {
 
 struct Material;
-
-/// One value as written in a scene file: a number, true/false, text (quoted or a bare
-/// word), null, a tuple `( ... )` or a list `[ ... ]`.
-struct SceneValue {
-  enum class Kind : std::uint8_t { Null, Bool, Number, Text, Tuple, List };
-  Kind kind = Kind::Null;
-  bool boolean = false;
-  bool whole = false;   ///< Number: written without a fraction or exponent.
-  bool quoted = false;  ///< Text: written in quotes rather than as a bare word.
-  int line = 0;         ///< Line of the file the value starts on.
-  double number = 0;
-  std::string text;               ///< Text: the characters; Number: the literal as written.
-  std::vector<SceneValue> items;  ///< Tuple and List.
-};
 
 /// A component type that a reference field accepts (the field's `T*`), known without an instance.
 struct ComponentType {
@@ -195,9 +182,6 @@ void write(std::string& out, const std::vector<X>& v) {
 using EnumNames = std::vector<std::pair<std::string, long long>>;
 bool read_enum(const SceneValue& v, const EnumNames& names, long long& out, std::string& error);
 void write_enum(std::string& out, const EnumNames& names, long long value);
-/// `s` in quotes with the scene file's escapes, so a name holding a newline or a control byte
-/// keeps a message on one line.
-std::string quoted(std::string_view s);
 }  // namespace field_io
 
 /// One field of a component class.

@@ -602,22 +602,4 @@ ScenePreparer make_scene_preparer(const ComponentRegistry& registry) {
   };
 }
 
-std::optional<SceneValue> parse_scene_value(std::string_view text, std::string& error) {
-  // A value on its own may span lines, as inside brackets.
-  std::string one_line(text);
-  std::replace(one_line.begin(), one_line.end(), '\n', ' ');
-  Lexer lexer(one_line);
-  ValueReader reader(lexer);
-  SceneValue value;
-  int line = 0;
-  if (!reader.read(value, error, line)) return std::nullopt;
-  Token t;
-  if (!lexer.next(t, error)) return std::nullopt;
-  if (t.kind != Tok::End) {
-    error = "unexpected " + shown(t) + " after the value";
-    return std::nullopt;
-  }
-  return value;
-}
-
 }  // namespace engine

@@ -100,10 +100,6 @@ bool check_scene_file(const std::string& path, const ComponentRegistry& registry
 /// the preparer and its copies.
 ScenePreparer make_scene_preparer(const ComponentRegistry& registry);
 
-/// One value in scene-file syntax ("(1, 2, 3)", "[a, \"b\"]", "null"...), for setting
-/// fields from text; nothing with `error` when it does not parse.
-std::optional<SceneValue> parse_scene_value(std::string_view text, std::string& error);
-
 /// Reads `scenes_dir`/build.txt: one scene per line in build-index order, `NAME FILE` with
 /// FILE relative to the folder. Refuses duplicate names and missing files.
 std::optional<std::vector<SceneBuildEntry>> read_build_list(const std::string& scenes_dir,

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry.hpp"
+#include "platform/scene_value.hpp"
 
 namespace engine::scene_text {
 
