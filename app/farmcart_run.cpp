@@ -1,6 +1,8 @@
 // farmcart-run: plays a scenario headless and prints what happens (see docs/scenarios.md).
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -15,10 +17,11 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: farmcart-run [--scenes DIR] [--seed N] [--frame-time S] [--prefs PATH | --prefs-memory]\n"
-    "                    [--quiet] [SCENARIO]\n"
+    "                    [--quiet] [--stats] [SCENARIO]\n"
     "       farmcart-run --commands\n"
     "Plays SCENARIO (default: scenarios/demo.scn beside the scenes folder) and prints the log\n"
-    "lines, the prints and a summary. Exit status: 0 passed, 1 failed, 2 malformed or unusable.\n";
+    "lines, the prints and a summary. --stats adds, on stderr, the frames run, the game and wall\n"
+    "seconds and the ratio of the two. Exit status: 0 passed, 1 failed, 2 malformed or unusable.\n";
 
 int usage_error(std::string_view message) {
   std::cerr << "farmcart-run: " << message << '\n' << kUsage;
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
   app::ScenarioOptions options;
   options.scenes_dir = FARMCART_DEFAULT_SCENES;
   std::string scenario;
-  bool prefs_file = false, prefs_memory = false;
+  bool prefs_file = false, prefs_memory = false, stats = false;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
       prefs_memory = true;
     } else if (arg == "--quiet" && !has_inline) {
       options.quiet = true;
+    } else if (arg == "--stats" && !has_inline) {
+      stats = true;
     } else if (arg.starts_with("-") && arg != "-") {
       return usage_error("unknown option " + std::string(argv[i]));
     } else if (!scenario.empty()) {
@@ -121,6 +126,8 @@ int main(int argc, char** argv) {
   }
   if (prefs_file && prefs_memory) return usage_error("--prefs and --prefs-memory exclude each other");
 
+  // Wall time of the whole run as a process sees it: set-up and scene loads included.
+  const auto started = std::chrono::steady_clock::now();
   app::ScenarioResult result;
   if (scenario.empty()) {
     result = app::run_scenario_file(find_demo(options.scenes_dir), options, std::cout,
@@ -129,5 +136,14 @@ int main(int argc, char** argv) {
     result = app::run_scenario_file(scenario, options, std::cout);
   }
   std::cout.flush();
+  if (stats) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "stats: %lld frames, %.2f s of game, %.4f s wall, %.0fx real time\n",
+                  static_cast<long long>(result.frames), result.game_seconds, wall,
+                  wall > 0 ? result.game_seconds / wall : 0.0);
+    std::cerr << line;
+  }
   return static_cast<int>(result.status);
 }

@@ -240,6 +240,8 @@ ScenarioResult run_scenario(std::string_view text, std::string_view file,
     }
   }
   result.assertions_passed = run.assertions;
+  result.frames = eng.time().frame_count;
+  result.game_seconds = eng.time().unscaled_time;
 
   // The game saves its preferences on quit; a failed save shows as a log line.
   if (result.status == ScenarioStatus::Passed && !eng.prefs().memory_only()) eng.prefs().save();

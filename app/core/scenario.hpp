@@ -38,6 +38,9 @@ struct ScenarioResult {
   /// Commands carried out, the failing one included.
   int commands = 0;
   int assertions_passed = 0;
+  /// Frames the game ran and the game seconds they made (real time, unscaled).
+  std::int64_t frames = 0;
+  double game_seconds = 0;
 };
 
 /// Plays `text` as a scenario; `file` names it in messages. Every line of output (log lines,

@@ -834,6 +834,28 @@ TEST(ScenarioExecutable, ExitStatusTellsPassedFailedAndMalformed) {
   EXPECT_EQ(fast.out, failing + ":2: assertion failed: frame == 2, got 1\n");
 }
 
+TEST(ScenarioExecutable, StatsSayHowFastTheRunWent) {
+  const std::string passing = temp_path("passing.scn");
+  write_file(passing, "load \"Gameplay\"\nwait 2\n");
+  // The stats go to stderr, so the transcript on stdout stays the same with or without them.
+  const std::string cmd = std::string(FARMCART_RUNNER) + " --scenes " + kSource +
+                          "/scenes --quiet --stats " + passing + " 2>&1 >/dev/null";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buf[512] = {};
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, pipe);
+  EXPECT_EQ(pclose(pipe), 0);
+  const std::string err(buf, n);
+  long long frames = 0;
+  double game = 0, wall = 0, ratio = 0;
+  ASSERT_EQ(std::sscanf(err.c_str(), "stats: %lld frames, %lf s of game, %lf s wall, %lfx real time",
+                        &frames, &game, &wall, &ratio), 4) << err;
+  EXPECT_EQ(frames, 120);
+  EXPECT_NEAR(game, 2.0, 0.02);
+  EXPECT_GT(wall, 0);
+  EXPECT_GT(ratio, 0);
+}
+
 // ---- the documentation ---------------------------------------------------------------------
 
 TEST(ScenarioDocs, TheFirstExamplePrintsWhatTheDocsShow) {
