@@ -6,6 +6,8 @@
 # Extra arguments go to farmcart-bench (a --benchmark_filter=REGEX narrows the set).
 #   scripts/bench.sh
 #   REPETITIONS=3 scripts/bench.sh --benchmark_filter=BroadPhase
+#   scripts/bench.sh --check   then says which figure of docs/performance.md's goals table
+#                              moved more than its spread (exit 1 when any did)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,10 +17,18 @@ if ! cmake --build build-perf -j "$(nproc)" --target farmcart-bench >build-perf/
   tail -n 40 build-perf/build.log
   exit 1
 fi
+check=false
+if [[ "${1:-}" == "--check" ]]; then
+  check=true
+  shift
+fi
 # The windowed player's benchmarks need SDL's renderer; docs/player.md quotes those.
-exec build-perf/bench/farmcart-bench \
+build-perf/bench/farmcart-bench \
   --benchmark_filter=-Player \
   --benchmark_repetitions="${REPETITIONS:-10}" \
   --benchmark_display_aggregates_only=true \
   --benchmark_out=build-perf/bench.json --benchmark_out_format=json \
   "$@"
+if $check; then
+  python3 scripts/lib/bench_check.py docs/performance.md build-perf/bench.json
+fi

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Compares a benchmark run (Google Benchmark JSON with aggregates) with the figures that
+docs/performance.md quotes in its "Goals and figures" table.
+
+A row quotes a benchmark (`BM_...`, the first in its second column) and a median with its
+unit (the first "N ns|us|ms" of its third column, "(cv N %)" its spread). A figure has moved
+when the run's median differs from it by more than twice the larger spread (the quoted cv or
+the run's), and at least 5 %. Prints one line a quoted figure; exits 1 when any moved (a
+benchmark the run left out, by a filter, is skipped).
+"""
+import json
+import re
+import sys
+
+UNITS = {"ns": 1.0, "us": 1e3, "µs": 1e3, "ms": 1e6, "s": 1e9}
+FIGURE = re.compile(r"([0-9][0-9,]*(?:\.[0-9]+)?)\s*(ns|us|µs|ms)\b")
+CV = re.compile(r"cv\s*([0-9]+(?:\.[0-9]+)?)\s*%")
+NAME = re.compile(r"`(BM_[A-Za-z0-9_/]+)`")
+
+
+def quoted_figures(doc_text):
+    """(benchmark, nanoseconds, cv) for every row of the goals table."""
+    rows = []
+    in_table = False
+    for line in doc_text.splitlines():
+        if line.startswith("## "):
+            in_table = line.strip() == "## Goals and figures"
+            continue
+        if not in_table or not line.startswith("|"):
+            continue
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) < 3:
+            continue
+        name = NAME.search(cells[1])
+        figure = FIGURE.search(cells[2])
+        if not name or not figure:
+            continue
+        value = float(figure.group(1).replace(",", "")) * UNITS[figure.group(2)]
+        cv = CV.search(cells[2])
+        rows.append((name.group(1), value, float(cv.group(1)) / 100 if cv else 0.0))
+    return rows
+
+
+def run_medians(run):
+    """benchmark name -> (median ns, cv) from the aggregates of a run."""
+    medians, cvs = {}, {}
+    for b in run.get("benchmarks", []):
+        if b.get("run_type") != "aggregate":
+            continue
+        name = b.get("run_name", b["name"])
+        scale = UNITS.get(b.get("time_unit", "ns"), 1.0)
+        if b.get("aggregate_name") == "median":
+            medians[name] = b["real_time"] * scale
+        elif b.get("aggregate_name") == "cv":
+            cvs[name] = b["real_time"]
+    return {n: (m, cvs.get(n, 0.0)) for n, m in medians.items()}
+
+
+def main(argv):
+    if len(argv) != 3:
+        print("usage: bench_check.py DOC.md RUN.json", file=sys.stderr)
+        return 2
+    with open(argv[1], encoding="utf-8") as f:
+        rows = quoted_figures(f.read())
+    with open(argv[2], encoding="utf-8") as f:
+        medians = run_medians(json.load(f))
+    moved = 0
+    for name, quoted, quoted_cv in rows:
+        if name not in medians:
+            print(f"skip  {name}: quoted {quoted:,.1f} ns, not in this run")
+            continue
+        now, run_cv = medians[name]
+        allowed = max(2 * max(quoted_cv, run_cv), 0.05)
+        change = (now - quoted) / quoted if quoted else 0.0
+        verdict = "MOVED" if abs(change) > allowed else "ok"
+        moved += verdict == "MOVED"
+        print(f"{verdict:5} {name}: quoted {quoted:,.1f} ns, now {now:,.1f} ns "
+              f"({change:+.0%}, allowed ±{allowed:.0%})")
+    return 1 if moved else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
