@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/button.hpp"
 #include "platform/engine.hpp"
 
 namespace {
@@ -158,5 +159,32 @@ void BM_NamedOperationByName(benchmark::State& state) {
   for (auto _ : state) e.call_operation(obj, "Tick", "bench");
 }
 BENCHMARK(BM_NamedOperationByName);
+
+// A button's click binding, as a tap calls it: looked up at the first press, then direct.
+void BM_NamedCallButton(benchmark::State& state) {
+  engine::Engine e;
+  auto& obj = e.create_object("PlayButton");
+  obj.add_component<Counter>();
+  auto& button = obj.add_component<engine::Button>();
+  button.on_click = {engine::Binding{nullptr, "Tick"}};
+  for (auto _ : state) {
+    button.click();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_NamedCallButton);
+
+// A tween's completion: the name interned at the start, the receivers kept by the tweens.
+void BM_NamedCallCached(benchmark::State& state) {
+  engine::Engine e;
+  auto& obj = e.create_object("C");
+  obj.add_component<Counter>();
+  engine::CallCache cache;
+  for (auto _ : state) {
+    e.call_operation(obj, "Tick", "tween", {}, &cache);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_NamedCallCached);
 
 }  // namespace

@@ -18,6 +18,8 @@ struct Binding {
   std::optional<int> argument;
   /// The target went with its scene: the binding reads as missing, not as target-less.
   bool target_lost = false;
+  /// Its receivers once looked up (not a value of the binding: copies may share it or not).
+  CallCache cache{};
 };
 
 /// Who receives `binding` on a control (a button, toggle or slider) on `self` whose own
@@ -47,7 +49,9 @@ class Button final : public Component {
   void on_reference_cleared(std::string_view field) override;
 
  private:
-  void send(const Binding& binding);
+  void send(Binding& binding);
+  void send_named(Binding& slot, const std::string& operation);
+  Binding press_{}, release_{};  // on_press and on_release, with their looked-up receivers
   bool held_ = false;
   bool target_lost_ = false;  // `target` went with its scene
   static Button* current_;

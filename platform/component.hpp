@@ -2,6 +2,8 @@
 // The base of every script component, and the table of named operations that
 // buttons, delayed calls and tween callbacks reach by name.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,6 +33,31 @@ struct Operation {
   void (*call_with)(Component&, int) = nullptr;  ///< Set for operations taking an int.
 };
 using OperationTable = std::span<const Operation>;
+
+/// The receivers of a named call on one target, looked up once: a button, a control or a
+/// tween calls them again directly while the target, the text of the name (its address and
+/// length) and the game's set of components stay the same (Engine::components_version()).
+/// A binding's name is changed by assigning the whole binding, cache included, never in place.
+struct CallCache {
+  static constexpr std::size_t kMax = 4;  ///< More receivers than this are looked up each call.
+  const GameObject* target = nullptr;
+  const char* name = nullptr;  ///< Compared, never read: the name's text lives with its owner.
+  std::size_t name_size = 0;
+  std::uint64_t version = 0;  ///< 0: nothing looked up yet.
+  std::uint8_t count = 0;
+  std::array<Component*, kMax> components{};
+  std::array<const Operation*, kMax> ops{};
+};
+
+/// Who makes a named call, for its error lines: "button \"Play\"", "tween"... Only put into
+/// words when a line is written.
+struct CallSite {
+  std::string_view kind;
+  const GameObject* object = nullptr;
+  CallSite(const char* k) : kind(k) {}  // NOLINT(google-explicit-constructor): a plain label
+  CallSite(std::string_view k, const GameObject* o = nullptr) : kind(k), object(o) {}
+  std::string text() const;
+};
 
 namespace detail {
 template <class T>

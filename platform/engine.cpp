@@ -283,6 +283,7 @@ void Engine::destroy_now(GameObject& object) {
     o->active_in_hierarchy_ = false;
   }
   ++hierarchy_version_;
+  ++components_version_;
   components_dirty_ = true;
 }
 
@@ -296,6 +297,7 @@ void Engine::flush_destroyed() {
     if (c->awakened_) guard(c, "on_destroy", [&] { c->on_destroy(); });
     c->destroyed_ = true;
     ++hierarchy_version_;
+    ++components_version_;
     stop_routines(*c);
     cancel_invoke(*c);
     components_dirty_ = true;
@@ -420,29 +422,83 @@ void Engine::report(const Component* component, std::string_view hook, const std
   log_.error_repeating(place, text);
 }
 
-void Engine::call_operation(GameObject& target, std::string_view op, std::string_view caller,
-                            std::optional<int> argument) {
+void Engine::call_one(Component& c, const Operation& o, const CallSite& caller,
+                      std::optional<int> argument) {
+  if (!argument) {
+    guard(&c, o.name, [&] { o.call(c); });
+  } else if (o.call_with) {
+    guard(&c, o.name, [&] { o.call_with(c, *argument); });
+  } else {
+    log_.error(caller.text() + ": operation \"" + std::string(o.name) + "\" of " +
+               std::string(c.class_name()) + " takes no argument");
+  }
+}
+
+void Engine::call_looked_up(GameObject& target, std::string_view op, const CallSite& caller,
+                            std::optional<int> argument, CallCache* cache) {
   if (target.destroyed_) return;
-  bool received = false;
-  for (std::size_t i = 0; i < target.components_.size(); ++i) {
-    Component* c = target.components_[i].get();
-    if (c->destroyed_) continue;
-    const Operation* o = c->find_operation(op);
-    if (!o) continue;
-    received = true;
-    if (!argument) {
-      guard(c, op, [&] { o->call(*c); });
-    } else if (o->call_with) {
-      guard(c, op, [&] { o->call_with(*c, *argument); });
-    } else {
-      log_.error(std::string(caller) + ": operation \"" + std::string(op) + "\" of " +
-                 std::string(c->class_name()) + " takes no argument");
+  // Nothing of the cache or of `op` is read once a call has begun: the call may change the
+  // binding they live in.
+  const bool hit = cache && cache->version == components_version_ && cache->target == &target &&
+                   cache->count > 0 && cache->name == op.data() && cache->name_size == op.size();
+  if (hit && cache->count == 1) {
+    Component& c = *cache->components[0];
+    const Operation& o = *cache->ops[0];
+    call_one(c, o, caller, argument);
+    return;
+  }
+  std::array<Component*, CallCache::kMax> components{};
+  std::array<const Operation*, CallCache::kMax> ops{};
+  std::size_t receivers = 0;
+  if (hit) {
+    receivers = cache->count;
+    std::copy_n(cache->components.begin(), receivers, components.begin());
+    std::copy_n(cache->ops.begin(), receivers, ops.begin());
+  } else {
+    for (const auto& cp : target.components_) {
+      Component* c = cp.get();
+      if (c->destroyed_) continue;
+      const Operation* o = c->find_operation(op);
+      if (!o) continue;
+      if (receivers < CallCache::kMax) {
+        components[receivers] = c;
+        ops[receivers] = o;
+      }
+      ++receivers;
+    }
+    if (receivers == 0) {
+      log_.error(caller.text() + ": no operation \"" + std::string(op) + "\" on \"" +
+                 target.name() + "\"");
+      return;
+    }
+    if (receivers > CallCache::kMax) {
+      // Rare enough to look up each time; components added by a call are reached too.
+      for (std::size_t i = 0; i < target.components_.size(); ++i) {
+        Component* c = target.components_[i].get();
+        if (c->destroyed_) continue;
+        if (const Operation* o = c->find_operation(op)) call_one(*c, *o, caller, argument);
+      }
+      return;
+    }
+    if (cache) {
+      cache->target = &target;
+      cache->name = op.data();
+      cache->name_size = op.size();
+      cache->version = components_version_;
+      cache->count = static_cast<std::uint8_t>(receivers);
+      cache->components = components;
+      cache->ops = ops;
     }
   }
-  if (!received) {
-    log_.error(std::string(caller) + ": no operation \"" + std::string(op) + "\" on \"" +
-               target.name() + "\"");
+  for (std::size_t i = 0; i < receivers; ++i) {
+    if (components[i]->destroyed_) continue;
+    call_one(*components[i], *ops[i], caller, argument);
   }
+}
+
+std::string CallSite::text() const {
+  if (!object) return std::string(kind);
+  return std::string(kind) + " \"" + object->name() + "\"";
 }
 
 bool Engine::is_live(const Component* component, std::uint64_t order) const {

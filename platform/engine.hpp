@@ -198,10 +198,29 @@ class Engine {
 
   /// Calls `op` on `target` the way a button or a tween callback does.
   /// With `argument`, operations that take an int get it; one that takes none is an error.
-  void call_operation(GameObject& target, std::string_view op, std::string_view caller,
-                      std::optional<int> argument = {});
+  /// With `cache`, the receivers are looked up once and called directly after that.
+  void call_operation(GameObject& target, std::string_view op, const CallSite& caller,
+                      std::optional<int> argument = {}, CallCache* cache = nullptr) {
+    // The common case inline: one receiver, looked up before, nothing added or destroyed since
+    // (a destroyed target changes the version too).
+    if (cache && !argument && cache->count == 1 && cache->version == components_version_ &&
+        cache->target == &target && cache->name == op.data() && cache->name_size == op.size()) {
+      Component& c = *cache->components[0];
+      const Operation& o = *cache->ops[0];
+      guard(&c, o.name, [&] { o.call(c); });
+      return;
+    }
+    call_looked_up(target, op, caller, argument, cache);
+  }
+  /// Changes whenever a component is added or destroyed anywhere in the game.
+  std::uint64_t components_version() const { return components_version_; }
 
  private:
+  void call_one(Component& c, const Operation& o, const CallSite& caller,
+                std::optional<int> argument);
+  void call_looked_up(GameObject& target, std::string_view op, const CallSite& caller,
+                      std::optional<int> argument, CallCache* cache);
+
   friend class GameObject;
   friend class Component;
 
@@ -298,6 +317,7 @@ class Engine {
   std::uint64_t next_component_order_ = 1;
   std::uint64_t next_delay_seq_ = 1;
   std::uint64_t hierarchy_version_ = 1;
+  std::uint64_t components_version_ = 1;
   bool components_dirty_ = false;
   Routine::handle running_;  // the routine being resumed, if any
   double fixed_accumulator_ = 0;

@@ -168,6 +168,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
   c.object_ = this;
   components_.push_back(std::move(component));
   ++engine_->hierarchy_version_;
+  ++engine_->components_version_;
   engine_->register_component(c);
   return c;
 }

@@ -152,6 +152,7 @@ std::uint32_t Tweens::intern(std::string_view op) {
   auto id = static_cast<std::uint32_t>(op_names_.size());
   auto [it, fresh] = op_ids_.emplace(std::string(op), id);
   op_names_.push_back(it->first);
+  op_calls_.emplace_back();
   return id;
 }
 
@@ -416,7 +417,7 @@ void Tweens::step(float dt) {
   // forget() clears the receivers here of objects that go away meanwhile.
   for (std::size_t i = 0; i < completions_.size(); ++i) {
     Completion c = completions_[i];
-    if (c.target) engine_.call_operation(*c.target, op_names_[c.op], "tween");
+    if (c.target) engine_.call_operation(*c.target, op_names_[c.op], "tween", {}, &op_calls_[c.op]);
   }
   completions_.clear();
 }

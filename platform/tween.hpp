@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/component.hpp"
 #include "platform/easing.hpp"
 #include "platform/math.hpp"
 
@@ -198,6 +199,7 @@ class Tweens {
   ObjectTable objects_;
   std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> op_ids_;
   std::vector<std::string_view> op_names_;  // views of op_ids_ keys, which never move
+  std::vector<CallCache> op_calls_;         // by op id: the receivers its last target had
   std::size_t live_ = 0;
   std::size_t dead_ = 0;  // dead slots still listed in order_
   std::uint64_t next_seq_ = 1;

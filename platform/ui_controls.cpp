@@ -14,22 +14,23 @@ namespace {
 
 // Runs `bindings` like a button's click bindings, with `current` naming the control.
 template <class Control>
-void notify(Control& control, Control*& current, const std::vector<Binding>& bindings,
+void notify(Control& control, Control*& current, std::vector<Binding>& bindings,
             const char* kind) {
   Control* outer = current;
   current = &control;
-  const std::string caller = std::string(kind) + " \"" + control.game_object().name() + "\"";
+  const CallSite caller{kind, &control.game_object()};
   for (std::size_t i = 0; i < bindings.size() && !control.destroyed(); ++i) {
-    const Binding& b = bindings[i];
+    Binding& b = bindings[i];
     if (b.operation.empty()) continue;
     GameObject* receiver =
         binding_receiver(b, control.target, control.target_lost, control.game_object());
     if (!receiver) {
-      control.engine().log().error(caller + ": the receiver of \"" + b.operation +
+      control.engine().log().error(caller.text() + ": the receiver of \"" + b.operation +
                                    "\" is missing (its scene was unloaded)");
       continue;
     }
-    control.engine().call_operation(*receiver, b.operation, caller, b.argument);
+    // The call may change the list: nothing of `b` is read after it.
+    control.engine().call_operation(*receiver, b.operation, caller, b.argument, &b.cache);
   }
   current = outer;
 }

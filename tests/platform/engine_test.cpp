@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/sanitizer.hpp"
 #include "platform/prefs.hpp"
@@ -137,6 +138,63 @@ TEST_F(EngineTest, MissingObjectEndsOnlyTheCurrentReaction) {
   // The next receiver still runs.
   e.call_operation(b, "ping", "test");
   EXPECT_TRUE(saw("b.ping"));
+}
+
+TEST_F(EngineTest, ALookedUpCallFollowsTheReceiversAsTheyChange) {
+  GameObject& a = e.create_object("A");
+  GameObject& b = e.create_object("B");
+  auto& first = recorder(a, "a1");
+  engine::CallCache cache;
+  auto call = [&](GameObject& target, std::string_view op) {
+    e.call_operation(target, op, "test", {}, &cache);
+  };
+  call(a, "ping");
+  EXPECT_EQ(cache.count, 1u);
+  recorder(a, "a2");  // a receiver added after the look-up is reached
+  call(a, "ping");
+  e.destroy(first);
+  e.step(1.0f / 60);
+  call(a, "ping");  // a destroyed one is not
+  recorder(b, "b");
+  call(b, "ping");  // another target, another look-up
+  std::size_t mark = e.log().mark();
+  call(b, "halfway");  // another operation on the same target
+  EXPECT_TRUE(e.log().contains_since(mark, "missing object \"Nowhere\""));
+  std::vector<std::string> pings;
+  for (const std::string& ev : g_events) {
+    if (ev.ends_with(".ping") || ev.ends_with(".destroy")) pings.push_back(ev);
+  }
+  EXPECT_EQ(pings, (std::vector<std::string>{"a1.ping", "a1.ping", "a2.ping", "a1.destroy",
+                                             "a2.ping", "b.ping"}));
+  mark = e.log().mark();
+  call(b, "nothing");
+  EXPECT_TRUE(e.log().contains_since(mark, "test: no operation \"nothing\" on \"B\""));
+}
+
+class Tally : public engine::Component {
+ public:
+  int n = 0;
+  void tick() { ++n; }
+  engine::OperationTable operations() const override {
+    static constexpr engine::Operation ops[] = {ENGINE_OP(Tally, tick)};
+    return ops;
+  }
+};
+
+TEST_F(EngineTest, AButtonCallsThroughItsBindingsWithoutAllocating) {
+  // A name past the short-string size: the old press spelt "button \"NAME\"" on the heap.
+  GameObject& o = e.create_object("PlayButtonOfTheMainMenu");
+  auto& tally = o.add_component<Tally>();
+  auto& button = o.add_component<engine::Button>();
+  button.on_click = {engine::Binding{nullptr, "tick"}};
+  button.on_press = "tick";
+  button.click();  // the first press looks its receivers up
+  {
+    test_support::AllocationScope allocs;
+    for (int i = 0; i < 100; ++i) button.click();
+    EXPECT_EQ(allocs.count(), 0u);
+  }
+  EXPECT_EQ(tally.n, 202);
 }
 
 class Looker : public engine::Component {
