@@ -167,7 +167,8 @@ void GameController::ResumeBtnUp() {
   // Replaces a pause slide still under way, so its callback never freezes the game.
   slideX(find("PauseDialog"), 10.0f);
   show(PauseDialog, "PauseDialog", false);
-  engine().time().time_scale = 1;
+  // A panel of the rewarded offer still up (a late reward) goes on holding the game.
+  if (!offerPanelUp()) engine().time().time_scale = 1;
 }
 
 void GameController::ReplayBtnUp() {
