@@ -150,6 +150,8 @@ class GameController final : public engine::Component {
   bool timeHeldElsewhere() const;
   void holdTime();
   void resumeAfterOffer();
+  /// An outcome dialog coming in closes the pause dialog, if it is up.
+  void pauseGivesWay();
   void startFreeDrive();
 
   engine::Routine AdsDelayRoutine();

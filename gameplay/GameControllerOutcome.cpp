@@ -161,6 +161,7 @@ void GameController::ShowGameOverDialog() {
   }
   outcome_ = Outcome::GameOver;
   gameend = true;
+  pauseGivesWay();
   // The race's result board comes here too, for a race won.
   report(gm.gamecomplete ? &ReportEvents::LevelCleared : &ReportEvents::Levelfailed);
   GameObject& pause = find("PauseBtn");
@@ -192,6 +193,7 @@ void GameController::ShowLevelCompleteDialog() {
   // A failed level is not won afterwards, and a won one is won once.
   if (levelEnded()) return;
   outcome_ = Outcome::Completed;
+  pauseGivesWay();
   // Before the dialog is built, so that a missing dialog part further on cannot cost the player the next level.
   LevelProgress::LevelWon(engine().prefs(), gm.i_CurrentLevel);
   report(&ReportEvents::LevelCleared);

@@ -171,6 +171,15 @@ void GameController::ResumeBtnUp() {
   if (!offerPanelUp()) engine().time().time_scale = 1;
 }
 
+void GameController::pauseGivesWay() {
+  if (!PauseDialog || !PauseDialog->active_self()) return;
+  // The level has ended under a pause still sliding in: the outcome dialog takes the screen
+  // and the time scale, and the pause slide's freeze never comes.
+  slideX(find("PauseDialog"), 10.0f);
+  show(PauseDialog, "PauseDialog", false);
+  GameManager::Instance().b_IsDialogOpened = false;
+}
+
 void GameController::ReplayBtnUp() {
   playCue(SoundsLocation::Resume);
   playCue(SoundsLocation::GamePlayMusic);
