@@ -5,6 +5,7 @@
 #include "frontend/AppConstants.hpp"
 #include "frontend/BoolPrefs.hpp"
 #include "gameplay/GameManager.hpp"
+#include "monetisation/ReportEvents.hpp"
 #include "platform/easing.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
@@ -50,6 +51,8 @@ void SelectionScene::start() {
 
 void SelectionScene::LoadNextlevel(int pNum) {
   if (locked_in(engine().prefs(), pNum)) return;
+  // Reported here, not by the button: a locked level's press selects nothing.
+  if (auto* reports = game_object().get_component<ReportEvents>()) reports->LevelClicked(pNum);
   GameManager::Instance().i_CurrentLevel = pNum;
   engine().load_scene(engine().active_scene().build_index + 1);
   engine::must(loading, "loading").set_active(true);

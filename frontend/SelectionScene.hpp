@@ -22,7 +22,8 @@ class SelectionScene final : public engine::Component {
 
   void start() override;
 
-  /// A level button: starts level `pNum` unless it is locked.
+  /// A level button: starts level `pNum` unless it is locked, and reports the choice to the
+  /// ReportEvents beside it.
   void LoadNextlevel(int pNum);
   /// The back button: the previous scene, the main menu.
   void BackBtnUp();

@@ -1,5 +1,8 @@
 #include "gameplay/GameController.hpp"
 
+#include "gameplay/GameManager.hpp"
+#include "monetisation/ReportEvents.hpp"
+#include "platform/game_object.hpp"
 #include "platform/registry.hpp"
 
 bool GameController::down1 = false;
@@ -55,7 +58,15 @@ void GameController::describe(engine::Fields<GameController>& f) {
       .field("youAreRewarded", &GameController::youAreRewarded)
       .field("WatchVideoBtn", &GameController::WatchVideoBtn)
       .field("IsRewardedBtn", &GameController::IsRewardedBtn)
-      .field("freeDriveObjects", &GameController::freeDriveObjects);
+      .field("freeDriveObjects", &GameController::freeDriveObjects)
+      .field("reports", &GameController::reports);
+}
+
+void GameController::report(void (ReportEvents::*event)()) {
+  if (!reports) return;  // a scene that reports nothing
+  ReportEvents& r = reports->require<ReportEvents>();
+  r.levelNo = GameManager::Instance().i_CurrentLevel;
+  (r.*event)();
 }
 
 engine::OperationTable GameController::operations() const {

@@ -13,6 +13,8 @@ template <class T>
 class Fields;
 }
 
+class ReportEvents;
+
 class GameController final : public engine::Component {
  public:
   int check = 1;
@@ -68,6 +70,9 @@ class GameController final : public engine::Component {
   bool IsRewardedBtn = false;
   // Shown when free drive starts: the farmyard with the farmer on foot and his joystick.
   std::vector<engine::GameObject*> freeDriveObjects;
+  // The ReportEvents of the level's analytics (start, win, failure; the pause buttons are
+  // bound to it in the scene); none: nothing is reported.
+  engine::GameObject* reports = nullptr;
 
   static void describe(engine::Fields<GameController>& f);
   engine::OperationTable operations() const override;
@@ -137,6 +142,16 @@ class GameController final : public engine::Component {
   bool started_ = false;
 
   void setDriveInPlay(bool enabled);
+  /// Sends one of the level's analytics events, for the level in play.
+  void report(void (ReportEvents::*event)());
+  // The rewarded offer's panels freeze the game while one is up, unless the pause dialog or
+  // an ended level's dialog owns the time scale.
+  bool offerPanelUp() const;
+  bool timeHeldElsewhere() const;
+  void holdTime();
+  void resumeAfterOffer();
+  /// An outcome dialog coming in closes the pause dialog, if it is up.
+  void pauseGivesWay();
   void startFreeDrive();
 
   engine::Routine AdsDelayRoutine();

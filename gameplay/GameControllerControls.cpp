@@ -9,6 +9,7 @@
 #include "gameplay/GameControllerParts.hpp"
 #include "gameplay/GameManager.hpp"
 #include "gameplay/TimeHandler.hpp"
+#include "monetisation/ReportEvents.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
@@ -163,6 +164,7 @@ void GameController::DisableDialog() {
   // The race starts at its countdown's 0, whatever the player presses before.
   if (gm.i_CurrentLevel == 3 && TimeHandler::time != 0) return;
   started_ = true;
+  report(&ReportEvents::GameplayStarted);
   // Paused while the mission panel slid away: the pause keeps the game frozen (its own slide
   // freezes it if still under way), and resume lets it run.
   const bool paused = PauseDialog && PauseDialog->active_in_hierarchy();

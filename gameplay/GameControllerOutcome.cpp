@@ -12,6 +12,7 @@
 #include "gameplay/GameManager.hpp"
 #include "monetisation/AnalyticsReporter.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
+#include "monetisation/ReportEvents.hpp"
 #include "platform/animation.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
@@ -160,6 +161,9 @@ void GameController::ShowGameOverDialog() {
   }
   outcome_ = Outcome::GameOver;
   gameend = true;
+  pauseGivesWay();
+  // The race's result board comes here too, for a race won.
+  report(gm.gamecomplete ? &ReportEvents::LevelCleared : &ReportEvents::Levelfailed);
   GameObject& pause = find("PauseBtn");
   pause.require<engine::Button>().set_enabled(false);
   setRenderer(pause, false);
@@ -189,8 +193,10 @@ void GameController::ShowLevelCompleteDialog() {
   // A failed level is not won afterwards, and a won one is won once.
   if (levelEnded()) return;
   outcome_ = Outcome::Completed;
+  pauseGivesWay();
   // Before the dialog is built, so that a missing dialog part further on cannot cost the player the next level.
   LevelProgress::LevelWon(engine().prefs(), gm.i_CurrentLevel);
+  report(&ReportEvents::LevelCleared);
   show(speed, "speed", false);
   show(brake, "brake", false);
   show(left, "left", false);

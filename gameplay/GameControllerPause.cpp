@@ -167,7 +167,17 @@ void GameController::ResumeBtnUp() {
   // Replaces a pause slide still under way, so its callback never freezes the game.
   slideX(find("PauseDialog"), 10.0f);
   show(PauseDialog, "PauseDialog", false);
-  engine().time().time_scale = 1;
+  // A panel of the rewarded offer still up (a late reward) goes on holding the game.
+  if (!offerPanelUp()) engine().time().time_scale = 1;
+}
+
+void GameController::pauseGivesWay() {
+  if (!PauseDialog || !PauseDialog->active_self()) return;
+  // The level has ended under a pause still sliding in: the outcome dialog takes the screen
+  // and the time scale, and the pause slide's freeze never comes.
+  slideX(find("PauseDialog"), 10.0f);
+  show(PauseDialog, "PauseDialog", false);
+  GameManager::Instance().b_IsDialogOpened = false;
 }
 
 void GameController::ReplayBtnUp() {

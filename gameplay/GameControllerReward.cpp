@@ -6,6 +6,7 @@
 #include "platform/engine.hpp"
 #include "platform/services.hpp"
 
+using engine::GameObject;
 using gamecontroller::show;
 
 void GameController::WatchVideo() {
@@ -16,7 +17,7 @@ void GameController::WatchVideo() {
                                             PermissionForAd);
   }
   show(PermissionForAd, "PermissionForAd");
-  engine().time().time_scale = 0;
+  holdTime();
 }
 
 void GameController::WatchVideo_yes() {
@@ -34,16 +35,15 @@ void GameController::WatchVideo_No() {
   engine().services().listener.set_paused(false);
   show(PermissionForAd, "PermissionForAd", false);
   show(CheckInternet, "CheckInternet", false);
-  engine().time().time_scale = 1;
+  resumeAfterOffer();
 }
 
 void GameController::RewardSuccessfull() {
-  // A reward reported late, after the player has closed the offer (and perhaps paused),
-  // still counts but must not unfreeze a game that something else has frozen.
-  bool offer_open = PermissionForAd && PermissionForAd->active_self();
   show(PermissionForAd, "PermissionForAd", false);
   AdReward();
-  if (offer_open) engine().time().time_scale = 1;
+  // The reward panel holds the game until its OK. A reward reported late, under the pause
+  // dialog, leaves the freezing to the pause.
+  holdTime();
 }
 
 void GameController::AdReward() {
@@ -55,18 +55,42 @@ void GameController::AdReward() {
 
 void GameController::RewardFailed() {
   show(CheckInternet, "CheckInternet");
-  engine().time().time_scale = 0;
+  holdTime();
 }
 
 void GameController::Ok_CheckInternet() {
   show(PauseButton, "PauseButton");
   engine().services().listener.set_paused(false);
+  // The offer ends here: the permission panel under it goes too.
   show(CheckInternet, "CheckInternet", false);
-  engine().time().time_scale = 1;
+  show(PermissionForAd, "PermissionForAd", false);
+  resumeAfterOffer();
 }
 
 void GameController::ok_RewardedPannel() {
   show(PauseButton, "PauseButton");
   engine().services().listener.set_paused(false);
   show(youAreRewarded, "youAreRewarded", false);
+  resumeAfterOffer();
+}
+
+bool GameController::offerPanelUp() const {
+  for (const GameObject* panel : {PermissionForAd, CheckInternet, youAreRewarded}) {
+    if (panel && panel->active_self()) return true;
+  }
+  return false;
+}
+
+bool GameController::timeHeldElsewhere() const {
+  // The pause dialog freezes the game itself once it is in; an ended level's dialog decides
+  // its own time scale.
+  return (PauseDialog && PauseDialog->active_self()) || levelEnded();
+}
+
+void GameController::holdTime() {
+  if (!timeHeldElsewhere()) engine().time().time_scale = 0;
+}
+
+void GameController::resumeAfterOffer() {
+  if (!offerPanelUp() && !timeHeldElsewhere()) engine().time().time_scale = 1;
 }

@@ -7,6 +7,7 @@
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameControllerParts.hpp"
 #include "gameplay/GameManager.hpp"
+#include "monetisation/ReportEvents.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
 #include "platform/services.hpp"
@@ -52,6 +53,8 @@ void GameController::start() {
     startFreeDrive();
   }
   if (SoundsManager::instance) SoundsManager::instance->Play_Sound(SoundsLocation::GamePlayMusic);
+  // The pause buttons report straight to it, for this level.
+  if (reports) reports->require<ReportEvents>().levelNo = gm.i_CurrentLevel;
 }
 
 // Free drive has no mission and no clock: the panel goes, and the cart and its buttons are

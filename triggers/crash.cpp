@@ -1,13 +1,27 @@
 #include "triggers/crash.hpp"
 
+#include "gameplay/GameController.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
 #include "platform/tween.hpp"
 
 namespace crash {
 
+namespace {
+
+// Through the controller's reference, which also reaches the bar while it is hidden (the
+// pause dialog sliding in): the tween waits and plays when the bar shows again.
+engine::GameObject& healthBar(const engine::Component& self) {
+  engine::GameObject* gamePlay = self.try_find("GamePlay");
+  auto* controller = gamePlay ? gamePlay->get_component<GameController>() : nullptr;
+  if (controller && controller->healthbar) return *controller->healthbar;
+  return self.find("healthbar");
+}
+
+}  // namespace
+
 void shrinkHealth(const engine::Component& self, float health) {
-  engine::tween::scale_to(self.find("healthbar"),
+  engine::tween::scale_to(healthBar(self),
                           {.x = health, .time = 0.5f, .ease = engine::Ease::OutQuad, .local = true});
 }
 

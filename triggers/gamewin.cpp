@@ -46,8 +46,11 @@ void gamewin::on_trigger_enter(engine::Collider& other) {
   log.info("uuu");
   find("a4").require<engine::ParticleSystem>().play();
   log.info("888");
-  // Every entry starts a chain of its own; two entries log twice as often.
-  engine().start_routine(*this, DialogTimer());
+  // One chain per yard: the other sacks of the same load join the running one.
+  if (!chainRunning_) {
+    chainRunning_ = true;
+    engine().start_routine(*this, DialogTimer());
+  }
   speed = 200;
 }
 
@@ -56,20 +59,27 @@ engine::Routine gamewin::DialogTimer() {
     stop = true;
     engine().log().info("grass");
     co_await engine::wait_seconds(0.5);
-    if (stop1) co_return;
+    if (stop1) break;
   }
+  chainRunning_ = false;
+}
+
+// Hiding the yard ends its routines without a word to the chain: a later entry starts anew.
+void gamewin::on_disable() {
+  engine().stop_routines(*this);
+  chainRunning_ = false;
 }
 
 void gamewin::on_trigger_exit(engine::Collider& other) {
   if (!other.game_object().compare_tag("box")) return;
+  // The load has left the yard: its chaff ends in every level.
   const int level = GameManager::Instance().i_CurrentLevel;
   const char* line = nullptr;
   if (level == 2 || level == 3 || level == 5 || level == 6) line = "555";
   if (level == 8) line = "888";
-  if (!line) return;  // levels 4 and 7 keep the effect running
   position = false;
   stop1 = true;
-  engine().log().info(line);
+  if (line) engine().log().info(line);
   speed = 0;
   find("a4").require<engine::ParticleSystem>().stop();
 }

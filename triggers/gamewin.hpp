@@ -1,6 +1,6 @@
 #pragma once
 // The load effect: a load body entering the volume starts the particles of "a4", and the
-// load box leaving it stops them again in the levels that say so.
+// load box leaving it stops them again.
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
@@ -30,9 +30,11 @@ class gamewin final : public engine::Component {
   void update() override;
   void on_trigger_enter(engine::Collider& other) override;
   void on_trigger_exit(engine::Collider& other) override;
+  void on_disable() override;
 
   static void describe(engine::Fields<gamewin>& f);
 
  private:
   engine::Routine DialogTimer();
+  bool chainRunning_ = false;  // this yard's logging chain is under way
 };

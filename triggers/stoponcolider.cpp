@@ -44,6 +44,8 @@ void stoponcolider::start() {
 void stoponcolider::on_collision_enter(const engine::Collision& collision) {
   const engine::GameObject& other = *collision.game_object;
   if (!other.compare_tag("stop") && !other.compare_tag("1")) return;
+  // Once a dialog has ended the level, a bump counts for nothing.
+  if (GameController::levelEnded(*this)) return;
   if (a >= 0 && a <= 6) {
     crash::shrinkHealth(*this, kHealth[static_cast<std::size_t>(a)]);
     GameManager::Instance().horseSpeed -= kSlowdown;
@@ -58,6 +60,7 @@ void stoponcolider::on_collision_enter(const engine::Collision& collision) {
 
 void stoponcolider::on_trigger_enter(engine::Collider& other) {
   if (!other.game_object().compare_tag("Fail") || !game_object().compare_tag("1")) return;
+  if (GameController::levelEnded(*this)) return;
   game_object().require<engine::Rigidbody>().drag = 100;
   crash::shrinkHealth(*this, kLastHealth);
   crash::parkMenuButton(*this);

@@ -8,7 +8,9 @@
 #include "front_end_fixture.hpp"
 #include "platform/button.hpp"
 #include "platform/easing.hpp"
+#include "platform/analytics.hpp"
 #include "platform/prefs.hpp"
+#include "platform/services.hpp"
 #include "platform/tween.hpp"
 
 namespace {
@@ -85,15 +87,19 @@ TEST_F(LevelSelection, AnOpenLevelStartsALockedOneIgnoresThePress) {
   GameManager::Instance().i_CurrentLevel = 3;
   load(1);
 
+  const auto& events = e->services().analytics.events();
   obj("Level5").require<engine::Button>().click();
   EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 3);
   EXPECT_FALSE(any("Loading").active_self());
   EXPECT_TRUE(any("BackBtn").active_self());
+  EXPECT_TRUE(events.empty()) << "a locked level is no choice";
   frames(1);
   EXPECT_EQ(e->active_scene().name, "LevelsSelection");
 
   obj("Level6").require<engine::Button>().click();
   EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 6) << "set before the gameplay scene loads";
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name + " " + events[0].key + " " + events[0].value, "LevelsSelection LevelsSelected 6");
   EXPECT_EQ(e->active_scene().name, "LevelsSelection");
   EXPECT_TRUE(any("Loading").active_self());
   EXPECT_FALSE(any("BackBtn").active_self());

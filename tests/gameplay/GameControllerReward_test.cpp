@@ -75,12 +75,16 @@ TEST_F(RewardOfferTest, WatchedToTheEndAddsThreeMinutes) {
   EXPECT_FALSE(shown("PermissionForAd"));
   EXPECT_TRUE(shown("youAreRewarded"));
   EXPECT_FALSE(shown("WatchVideoBtn"));
-  EXPECT_EQ(scale(), 1);
+  // The reward panel holds the game until its OK.
+  EXPECT_EQ(scale(), 0);
   EXPECT_EQ(timer(), "3:12");
   sdk().close(AdFormat::Rewarded);
+  frames(120);
+  EXPECT_EQ(timer(), "3:12");
   gc.ok_RewardedPannel();
   EXPECT_FALSE(shown("youAreRewarded"));
   EXPECT_TRUE(shown("PauseBtn"));
+  EXPECT_EQ(scale(), 1);
 }
 
 TEST_F(RewardOfferTest, ClosedBeforeTheRewardLeavesThePermissionPanelToDecline) {
@@ -99,7 +103,7 @@ TEST_F(RewardOfferTest, ClosedBeforeTheRewardLeavesThePermissionPanelToDecline) 
   EXPECT_EQ(scale(), 1);
 }
 
-TEST_F(RewardOfferTest, NoAdReadyShowsBothPanelsAndOkResumesTime) {
+TEST_F(RewardOfferTest, NoAdReadyShowsBothPanelsAndOkClosesBothAndResumesTime) {
   GameController& gc = start(2, true);  // never initialised: no ad
   clock(0, 20);
   gc.WatchVideo();
@@ -108,9 +112,58 @@ TEST_F(RewardOfferTest, NoAdReadyShowsBothPanelsAndOkResumesTime) {
   EXPECT_EQ(scale(), 0);
   gc.Ok_CheckInternet();
   EXPECT_FALSE(shown("CheckInternet"));
-  EXPECT_EQ(scale(), 1);
-  gc.WatchVideo_No();
   EXPECT_FALSE(shown("PermissionForAd"));
+  EXPECT_TRUE(shown("PauseBtn"));
+  EXPECT_EQ(scale(), 1);
+}
+
+// A panel's answer ends the offer but not a pause: the pause dialog keeps the game frozen
+// until Resume, and Resume keeps it frozen while a panel of the offer is still up.
+TEST_F(RewardOfferTest, AnAnswerUnderThePauseDialogLeavesThePauseFrozen) {
+  struct Case {
+    const char* what;
+    void (GameController::*late)();    // what the ad manager reports during the pause
+    void (GameController::*answer)();  // the panel's button
+    const char* panel;
+  };
+  const Case cases[] = {
+      {"failure, OK", &GameController::RewardFailed, &GameController::Ok_CheckInternet,
+       "CheckInternet"},
+      {"reward, OK", &GameController::RewardSuccessfull, &GameController::ok_RewardedPannel,
+       "youAreRewarded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    GameController& gc = ready(0, 20);
+    gc.PauseBtnUp();
+    frames(10);  // the pause dialog still sliding in
+    (gc.*c.late)();
+    EXPECT_TRUE(shown(c.panel));
+    EXPECT_EQ(scale(), 1) << "the slide must not freeze half-way";
+    frames(60);
+    EXPECT_EQ(scale(), 0);
+    (gc.*c.answer)();
+    EXPECT_FALSE(shown(c.panel));
+    EXPECT_TRUE(shown("PausePanel"));
+    EXPECT_EQ(scale(), 0);
+    frames(60);
+    EXPECT_EQ(scale(), 0);
+    gc.ResumeBtnUp();
+    EXPECT_EQ(scale(), 1);
+  }
+}
+
+TEST_F(RewardOfferTest, ResumeLeavesTheGameHeldByARewardPanelStillUp) {
+  GameController& gc = ready(0, 20);
+  gc.PauseBtnUp();
+  frames(60);
+  gc.RewardSuccessfull();  // reported late, under the pause
+  gc.ResumeBtnUp();
+  EXPECT_TRUE(shown("youAreRewarded"));
+  EXPECT_EQ(scale(), 0);
+  gc.ok_RewardedPannel();
+  EXPECT_EQ(scale(), 1);
 }
 
 TEST_F(RewardOfferTest, NoNetworkOnYesSwapsThePanels) {
@@ -150,6 +203,22 @@ TEST_F(RewardOfferTest, ALateRewardCountsButKeepsAPauseFrozen) {
   frames(120);
   EXPECT_EQ(GameManager::Instance().f_Munites, 3);
   EXPECT_EQ(scale(), 0);
+}
+
+TEST_F(RewardOfferTest, ALateRewardWithTheGameRunningHoldsItUntilOk) {
+  GameController& gc = ready(0, 20);
+  sdk().callback_delay = 3;
+  gc.WatchVideo();
+  gc.WatchVideo_yes();
+  frames(330);
+  sdk().close(AdFormat::Rewarded);
+  gc.WatchVideo_No();
+  EXPECT_EQ(scale(), 1);
+  frames(200);  // the reward arrives, 3 s after the video ended
+  EXPECT_TRUE(shown("youAreRewarded"));
+  EXPECT_EQ(scale(), 0);
+  gc.ok_RewardedPannel();
+  EXPECT_EQ(scale(), 1);
 }
 
 TEST_F(RewardOfferTest, ARewardAfterTheSceneHasGoneRunsNothing) {

@@ -94,24 +94,29 @@ TEST_F(LoadEffectTest, OnlyLoadBodiesNamedOneToFiveStartTheEffect) {
     } else {
       EXPECT_TRUE(lines(mark).empty());
     }
+    gamewin::stop1 = true;  // end this case's chain
+    seconds(0.6f);
   }
 }
 
-TEST_F(LoadEffectTest, EachEntryStartsItsOwnChainOfCyclesEveryHalfSecond) {
+TEST_F(LoadEffectTest, TheSacksOfOneLoadShareOneChainOfCyclesEveryHalfSecond) {
   yard->on_trigger_enter(body("1", "down"));
+  EXPECT_TRUE(yard->stop);
   yard->on_trigger_enter(body("2", "down"));
   EXPECT_FALSE(gamewin::stop1);
-  EXPECT_TRUE(yard->stop);
+  EXPECT_FALSE(yard->stop);  // until the running chain's next cycle
   const std::size_t mark = e.log().mark();
   seconds(1.0f);
-  // Two chains, each logging at 0.5 s and 1.0 s.
-  EXPECT_EQ(count(mark, "grass"), 4);
+  // One chain, logging at 0.5 s and 1.0 s.
+  EXPECT_EQ(count(mark, "grass"), 2);
+  EXPECT_TRUE(yard->stop);
+  EXPECT_EQ(e.routine_count(), 1u);
 }
 
-TEST_F(LoadEffectTest, TheBoxLeavingStopsTheEffectOnlyInLevelsTwoThreeFiveSixAndEight) {
+TEST_F(LoadEffectTest, TheBoxLeavingStopsTheEffectInEveryLevel) {
   struct Case {
     int level;
-    const char* line;  // null: nothing happens
+    const char* line;  // null: no line
   };
   const Case cases[] = {{1, nullptr}, {2, "555"},   {3, "555"}, {4, nullptr}, {5, "555"},
                         {6, "555"},   {7, nullptr}, {8, "888"}, {9, nullptr}, {10, nullptr}};
@@ -122,28 +127,48 @@ TEST_F(LoadEffectTest, TheBoxLeavingStopsTheEffectOnlyInLevelsTwoThreeFiveSixAnd
     yard->position = true;
     const std::size_t mark = e.log().mark();
     yard->on_trigger_exit(body("Crate", "box"));
-    if (c.line) {
-      EXPECT_EQ(lines(mark), std::vector<std::string>{c.line});
-      EXPECT_FALSE(particles->is_playing());
-      EXPECT_EQ(gamewin::speed, 0.0f);
-      EXPECT_TRUE(gamewin::stop1);
-      EXPECT_FALSE(yard->position);
-      // The chains end at their next cycle.
-      seconds(0.6f);
-      const std::size_t after = e.log().mark();
-      seconds(1.0f);
-      EXPECT_EQ(count(after, "grass"), 0);
-    } else {
-      EXPECT_TRUE(lines(mark).empty());
-      EXPECT_TRUE(particles->is_playing());
-      EXPECT_EQ(gamewin::speed, 200.0f);
-      const std::size_t after = e.log().mark();
-      seconds(0.5f);
-      EXPECT_GT(count(after, "grass"), 0);
-      gamewin::stop1 = true;  // end this case's chains
-      seconds(0.6f);
-    }
+    EXPECT_EQ(lines(mark), c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    EXPECT_FALSE(particles->is_playing());
+    EXPECT_EQ(gamewin::speed, 0.0f);
+    EXPECT_TRUE(gamewin::stop1);
+    EXPECT_FALSE(yard->position);
+    // The chain ends at its next cycle.
+    seconds(0.6f);
+    const std::size_t after = e.log().mark();
+    seconds(1.0f);
+    EXPECT_EQ(count(after, "grass"), 0);
+    EXPECT_EQ(e.routine_count(), 0u);
   }
+}
+
+// A long level drives through the yard again and again: one chain at most, never a pile.
+TEST_F(LoadEffectTest, ALongLevelOfEntriesAndExitsKeepsOneChainAtMost) {
+  GameManager::Instance().i_CurrentLevel = 4;
+  const std::size_t mark = e.log().mark();
+  for (int pass = 0; pass < 200; ++pass) {
+    for (const char* sack : {"1", "2", "3", "4", "5"}) yard->on_trigger_enter(body(sack, "down"));
+    seconds(0.25f);
+    EXPECT_EQ(e.routine_count(), 1u);
+    yard->on_trigger_exit(body("Crate", "box"));
+    // Back in before the chain has seen the exit: the same chain goes on.
+    if (pass % 2 == 0) seconds(0.6f);
+  }
+  seconds(0.6f);
+  EXPECT_EQ(e.routine_count(), 0u);
+  EXPECT_FALSE(particles->is_playing());
+  // 110 s in all: one line each half second of one chain, plus one for each fresh start.
+  EXPECT_LE(count(mark, "grass"), 220 + 101);
+}
+
+TEST_F(LoadEffectTest, AYardHiddenMidChainStartsAFreshOneLater) {
+  yard->on_trigger_enter(body("1", "down"));
+  yard->game_object().set_active(false);
+  EXPECT_EQ(e.routine_count(), 0u);
+  yard->game_object().set_active(true);
+  const std::size_t mark = e.log().mark();
+  yard->on_trigger_enter(body("2", "down"));
+  EXPECT_EQ(count(mark, "grass"), 1);
+  EXPECT_EQ(e.routine_count(), 1u);
 }
 
 TEST_F(LoadEffectTest, OtherBodiesLeavingChangeNothing) {
@@ -341,10 +366,16 @@ TEST_F(LoadsInGameplayTest, ThroughTheYardInLevelTwoTheChaffStartsAndStopsWithTh
   EXPECT_EQ(gamewin::speed, 0.0f);
 }
 
-TEST_F(LoadsInGameplayTest, InLevelFourTheChaffGoesOnAfterTheYard) {
-  start(4);
-  drive("Horse Cart", {6, 22.15f, 384}, 1.5f);
-  EXPECT_TRUE(a4().is_playing());
+TEST_F(LoadsInGameplayTest, TheChaffStopsWithTheCrateInEveryLevelOfTheFirstCart) {
+  for (int level : {1, 2, 4}) {
+    SCOPED_TRACE(level);
+    reset();
+    start(level);
+    drive("Horse Cart", {6, 22.15f, 391}, 1.0f);
+    EXPECT_TRUE(a4().is_playing());
+    drive("Horse Cart", {6, 22.15f, 384}, 1.0f);
+    EXPECT_FALSE(a4().is_playing());
+  }
 }
 
 TEST_F(LoadsInGameplayTest, TheLevelsOfTheSecondCartHaveTheirOwnYard) {
