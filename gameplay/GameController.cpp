@@ -1,11 +1,15 @@
 #include "gameplay/GameController.hpp"
 
+#include <cctype>
+
 #include "gameplay/GameManager.hpp"
 #include "monetisation/ReportEvents.hpp"
 #include "platform/game_object.hpp"
 #include "platform/registry.hpp"
 
 bool GameController::down1 = false;
+int GameController::failure = 0;
+std::string GameController::failedOn;
 bool GameController::gameend = false;
 bool GameController::gameover = false;
 bool GameController::levelcomplet = false;
@@ -102,4 +106,27 @@ engine::OperationTable GameController::operations() const {
       ENGINE_OP(GameController, ok_RewardedPannel),
   };
   return ops;
+}
+
+void GameController::noteFailure(const engine::Component& asking, Failure cause,
+                                 std::string_view what) {
+  if (failure != static_cast<int>(Failure::None) || levelEnded(asking)) return;
+  failure = static_cast<int>(cause);
+  failedOn = spokenName(what);
+}
+
+std::string GameController::spokenName(std::string_view name) {
+  while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == ' '))
+    name.remove_suffix(1);
+  std::string out;
+  for (std::size_t n = 0; n < name.size(); ++n) {
+    const auto c = static_cast<unsigned char>(name[n]);
+    const bool wordStart = std::isupper(c) && n > 0 && std::islower(static_cast<unsigned char>(name[n - 1]));
+    if (c == '_' || c == ' ' || wordStart) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      if (c == '_' || c == ' ') continue;
+    }
+    out += static_cast<char>(std::tolower(c));
+  }
+  return out;
 }

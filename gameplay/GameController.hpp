@@ -3,6 +3,8 @@
 // level, hands the controls and cameras to the level's cart, and shows the outcome
 // dialogs and cut-scenes.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -50,6 +52,20 @@ class GameController final : public engine::Component {
   engine::GameObject* cart1 = nullptr;
   static bool gameover;
   static bool levelcomplet;
+
+  /// What ended the level as a failure, for the game-over dialog's reason. Kept from the
+  /// first failure to the next scene start, unlike stoponcolider.crashed, which the dialog
+  /// consumes.
+  enum class Failure : int { None = 0, Clock, Obstacle, Hits, Road, Water, Race };
+  static int failure;            ///< a Failure as a number, so the screen can read it
+  static std::string failedOn;   ///< what the cart ran into, as a player calls it ("tractor")
+  /// Records `cause` (and what caused it) unless this scene's level has already ended or
+  /// failed: the first cause is the one the player is told.
+  static void noteFailure(const engine::Component& asking, Failure cause,
+                          std::string_view what = {});
+  /// A scene object's name as a player would say it: "Tractor2" -> "tractor",
+  /// "Cement_Truck" -> "cement truck".
+  static std::string spokenName(std::string_view name);
   engine::GameObject* gameoverdialog = nullptr;
   engine::GameObject* levelcomplete = nullptr;
   engine::GameObject* speed = nullptr;
@@ -124,6 +140,9 @@ class GameController final : public engine::Component {
   void RewardFailed();
   void Ok_CheckInternet();
   void ok_RewardedPannel();
+
+  /// The clock a level starts with (levels 1 to 10); false for any other level.
+  static bool timeLimit(int level, float& minutes, float& seconds);
 
   /// The cart the player drives in this level: "Horse Cart1" in levels 3 and 5 to 8 of
   /// mission play, "Horse Cart" otherwise.

@@ -141,6 +141,14 @@ void GameController::okbtn() {
                           .on_complete_target = &game_object()});
 }
 
+bool GameController::timeLimit(int level, float& minutes, float& seconds) {
+  if (level < 1 || level > 10) return false;
+  const TimeLimit& limit = kTimeLimits[static_cast<std::size_t>(level - 1)];
+  minutes = limit.minutes;
+  seconds = limit.seconds;
+  return true;
+}
+
 const char* GameController::cartInPlay() {
   const GameManager& gm = GameManager::Instance();
   return gm.i_GameMode == 1 && drivesCart1(gm.i_CurrentLevel) ? "Horse Cart1" : "Horse Cart";
@@ -192,10 +200,10 @@ void GameController::DisableDialog() {
     arrowOf(1).set_enabled(true);
   }
   const int level = gm.i_CurrentLevel;
-  if (level >= 1 && level <= 10 && (level != 1 || !chec)) {
-    const TimeLimit& limit = kTimeLimits[static_cast<std::size_t>(level - 1)];
-    gm.f_Munites = limit.minutes;
-    gm.f_Seconds = limit.seconds;
+  float minutes = 0, seconds = 0;
+  if (timeLimit(level, minutes, seconds) && (level != 1 || !chec)) {
+    gm.f_Munites = minutes;
+    gm.f_Seconds = seconds;
     gm.f_Miliseconds = 0;
     if (level == 1) chec = true;
   }

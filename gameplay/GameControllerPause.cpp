@@ -108,6 +108,7 @@ void gamecontroller::resetOnLeaving(GameController& self) {
   gm.f_Second = 3.0f;
   TimeHandler::time = 3;
   game3::i = 0;
+  game3::place = 0;
   CapsuleManController1::move1 = false;
   CapsuleManController1::check = false;
   if (stoponcolider::crashed == 0) show(self.crashes, "crashes");
@@ -190,7 +191,11 @@ void GameController::ReplayBtnUp() {
 }
 
 void GameController::NextLevelBtnUp() {
-  slideX(find("LevelCompleteDialog"), -8.0f, &game_object(), "NextBtnActive");
+  // A won race offers Next on its result board, the game-over dialog: that board slides away,
+  // not the completion dialog waiting off screen, which would sweep across it.
+  const bool raceBoard = outcome_ == Outcome::GameOver && GameManager::Instance().gamecomplete;
+  slideX(find(raceBoard ? "GameOverDialog" : "LevelCompleteDialog"), -8.0f, &game_object(),
+         "NextBtnActive");
   engine().time().time_scale = 1;  // the completion dialog froze the game; the slide needs time
 }
 

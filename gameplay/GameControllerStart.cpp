@@ -15,6 +15,7 @@
 #include "platform/vehicle.hpp"
 #include "triggers/game1.hpp"
 #include "triggers/game2.hpp"
+#include "triggers/game3.hpp"
 
 using engine::GameObject;
 using engine::must;
@@ -27,6 +28,9 @@ void GameController::start() {
   services.multi_touch = true;
   check = 1;
   gameend = false;
+  failure = static_cast<int>(Failure::None);
+  failedOn.clear();
+  game3::place = 0;
   gm.b_IsDialogOpened = false;
   gm.b_GearBoxFlag1 = false;
   gm.b_GearBoxFlag2 = false;
@@ -213,6 +217,7 @@ void GameController::update() {
   show(WatchVideoBtn, "WatchVideoBtn",
        gm.b_IsTimeEnable && gm.f_Munites <= 0 && gm.f_Seconds < 30 && !gm.gamecomplete);
   if (gm.b_IsGameOver && ontime) {
+    noteFailure(*this, Failure::Clock);
     ShowGameOverDialog();
     gm.b_IsGameOver = false;
     ontime = false;

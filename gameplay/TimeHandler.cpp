@@ -20,7 +20,7 @@ int TimeHandler::time = 3;
 namespace {
 
 // The clock's numbers hold whole values; they read "2", "0", "-1" like the
-// default float text, without decimals or leading zeros.
+// default float text, without decimals.
 std::string plain_number(float v) {
   if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15f) {
     return std::to_string(static_cast<long long>(v));
@@ -31,6 +31,11 @@ std::string plain_number(float v) {
 }
 
 }  // namespace
+
+std::string TimeHandler::clockText(float minutes, float seconds) {
+  const bool oneDigit = seconds >= 0 && seconds < 10 && seconds == std::trunc(seconds);
+  return plain_number(minutes) + (oneDigit ? ":0" : ":") + plain_number(seconds);
+}
 
 void TimeHandler::describe(engine::Fields<TimeHandler>& f) {
   f.field("timer", &TimeHandler::timer)
@@ -73,7 +78,12 @@ void TimeHandler::update() {
   engine::Time& clock = engine().time();
   const float dt = clock.delta_time;
 
-  if (gm.b_IsTimeEnable && !gm.b_IsGameOver && !gm.gamecomplete && !gm.second && !gm.thrid) {
+  // A won race or an ended level holds the clock and its label: the time left on a dialog
+  // stays what it was when the level ended, whatever the dialog's buttons do to the time
+  // scale. A rival's finish does not: the player is still racing against it.
+  if (gm.b_IsTimeEnable && !gm.b_IsGameOver && !gm.gamecomplete &&
+      !GameController::levelEnded(*this)) {
+    clockRan_ = true;
     // A frozen game (a dialog in place) holds the clock: at time scale 0 the whole-second
     // step would set the scale back to 1 under the pause panel or the completion dialog,
     // and the expiry would fail the level under them.
@@ -96,7 +106,7 @@ void TimeHandler::update() {
     }
     engine::TextLabel& label = engine::must(timer, "timer");
     if (shownText_.empty() || gm.f_Munites != shownMinutes_ || gm.f_Seconds != shownSeconds_) {
-      shownText_ = plain_number(gm.f_Munites) + ":" + plain_number(gm.f_Seconds);
+      shownText_ = clockText(gm.f_Munites, gm.f_Seconds);
       shownMinutes_ = gm.f_Munites;
       shownSeconds_ = gm.f_Seconds;
     }
@@ -104,8 +114,21 @@ void TimeHandler::update() {
   }
   if (gm.b_IsTimeEnable || !hasCountdown()) return;
 
-  // Countdown. Requested every frame; the first call to fire lets the count begin.
-  invoke("maketrue", 3.0f);
+  // Before the start the clock shows the time the race will give.
+  float minutes = 0, seconds = 0;
+  if (!timercheck && !clockRan_ && GameController::timeLimit(gm.i_CurrentLevel, minutes, seconds)) {
+    engine::TextLabel& label = engine::must(timer, "timer");
+    if (shownText_.empty() || minutes != shownMinutes_ || seconds != shownSeconds_) {
+      shownText_ = clockText(minutes, seconds);
+      shownMinutes_ = minutes;
+      shownSeconds_ = seconds;
+    }
+    if (label.text != shownText_) label.text = shownText_;
+  }
+
+  // Countdown: the count begins 3 s after its first frame. One request is pending at a time;
+  // a paused countdown would otherwise pile up a request a frame.
+  if (!starttime && !is_invoking("maketrue")) invoke("maketrue", 3.0f);
   if (gm.f_Second > 0 && starttime) {
     gm.f_Second -= dt;
     time = static_cast<int>(gm.f_Second);

@@ -34,12 +34,16 @@ class TimeHandler final : public engine::Component {
   /// Kept for the buttons wired to it; does nothing.
   void decrease();
 
+  /// The clock as the player reads it: minutes, then two-digit seconds ("1:09", "0:04").
+  static std::string clockText(float minutes, float seconds);
+
   engine::OperationTable operations() const override;
   static void describe(engine::Fields<TimeHandler>& f);
 
  private:
   bool hasCountdown() const;
 
+  bool clockRan_ = false;  // the clock has run in this scene: the countdown leaves its label
   // The clock's text for the figures it was last worked out from: they change once a second.
   float shownMinutes_ = 0, shownSeconds_ = 0;
   std::string shownText_;

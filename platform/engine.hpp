@@ -188,6 +188,8 @@ class Engine {
   void invoke(Component& component, const Operation& op, float seconds);
   void cancel_invoke(const Component& component, std::string_view op = {});
   bool is_invoking(const Component& component, std::string_view op) const;
+  /// Delayed calls waiting to run, of every component.
+  std::size_t delayed_count() const { return delayed_.size(); }
   /// Starts a routine owned by `owner`; it runs at once up to its first wait.
   void start_routine(Component& owner, Routine routine);
   void stop_routines(const Component& owner);

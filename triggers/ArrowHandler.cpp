@@ -18,7 +18,7 @@ struct ArrowTarget {
 constexpr std::array<ArrowTarget, 10> kTargets = {{
     {false, "inside the level1", "Collider1"},
     {false, nullptr, "Collider2"},
-    {false, nullptr, "Level3"},
+    {false, nullptr, "gamecolider"},  // the race's finish, the one place the player must reach
     {false, nullptr, "Level4"},
     {false, "First Position", "Level5"},
     {false, nullptr, "Level6"},

@@ -14,7 +14,8 @@ namespace {
 
 using Slot = engine::GameObject* GameManager::*;
 
-enum class Kind : unsigned char { Intermediate, Final };
+// Race: the gate past the race's finish, which ends nothing; the race is won at its finish.
+enum class Kind : unsigned char { Intermediate, Final, Race };
 
 // One checkpoint. Markers are -1 where the row has none.
 struct Checkpoint {
@@ -53,7 +54,7 @@ constexpr const char* kCart1 = "Horse Cart1";
 constexpr Checkpoint kCheckpoints[] = {
     finish("Collider1", 1, -1, &G::go_Level1, kCart, true, true),
     finish("Collider2", 2, -1, &G::go_Level2, kCart, true, true),
-    finish("Collider3", 3, -1, &G::go_Level3, kCart1, false),
+    {"Collider3", 3, Kind::Race, -1, -1, 0, nullptr, &G::go_Level3, kCart1, false, false, false, false},
     step("Collider4", 4, 3, 4, 2, &G::go_Level41, &G::go_Level4, true),
     step("Collider41", 4, 4, 5, 3, &G::go_Level42, &G::go_Level41, true),
     finish("Collider42", 4, 5, &G::go_Level42, kCart, true, false, true),
@@ -114,7 +115,7 @@ void characterCollider::on_trigger_enter(engine::Collider& other) {
   if (!entered.compare_tag("MissionCollider")) return;
   log.info("Arrowhandler is false>>");
   const Checkpoint* row = rowFor(entered.name(), gm.i_CurrentLevel);
-  if (!row) return;
+  if (!row || row->kind == Kind::Race) return;
 
   if (row->kind == Kind::Intermediate) {
     if (row->counterFirst) gm.i = row->counter;

@@ -14,6 +14,7 @@
 #include "triggers/CapsuleManController1.hpp"
 
 int game3::i = 0;
+int game3::place = 0;
 
 namespace {
 
@@ -126,6 +127,7 @@ void game3::firstPlace() {
     stopDrive(*this);
     placePlayer(*this, First);
     stopHorse(*this);
+    place = 1;
     gm.gamecomplete = true;
     // A won race is a won level: the next one opens, before anything further can stop here.
     LevelProgress::LevelWon(engine().prefs(), gm.i_CurrentLevel);
@@ -161,6 +163,16 @@ void game3::secondPlace() {
     stopDrive(*this);
     placePlayer(*this, Second);
     stopHorse(*this);
+    place = 2;
+    // The race is decided for the player: the rival still racing can only be third, and the
+    // player is not kept waiting for it with the clock running.
+    for (const Rival& r : kRivals) {
+      if (gm.*r.won) continue;
+      stopFollower(*this, r.cart);
+      placeLabel(*this, r.label, kRivalY[Third]);
+      stopAnimation(*this, r.cart);
+    }
+    showLoss();
     return;
   }
   const Rival* rival = rivalOf(game_object());
@@ -177,6 +189,7 @@ void game3::thirdPlace() {
       stopDrive(*this);
       placePlayer(*this, Third);
       stopHorse(*this);
+      place = 3;
     }
   } else if (const Rival* rival = rivalOf(game_object()); rival && !(gm.*rival->won)) {
     stopFollower(*this, rival->cart);
@@ -193,6 +206,12 @@ void game3::thirdPlace() {
     engine::must(pause, "pause").set_active(false);
     return;
   }
+  showLoss();
+}
+
+// The result board's loss layout: the places stay, the next button goes.
+void game3::showLoss() {
+  GameController::noteFailure(*this, GameController::Failure::Race);
   GameController::gameend = false;
   controller(*this).ShowGameOverDialog();
   find("BtnMenu1").set_position(find("NextLevel").position());
@@ -202,9 +221,11 @@ void game3::thirdPlace() {
 
 void game3::update() {
   GameManager& gm = GameManager::Instance();
-  // A won race keeps its board: the clock can stand at a whole minute when the player
-  // wins, and the race was not lost on time.
-  if (gm.f_Seconds != 0.0f || !GameController::gameend || gm.gamecomplete) return;
+  // Only a race lost on time takes the time-over layout: a race decided at the finish keeps
+  // its places even when the clock stopped on a whole minute.
+  if (gm.f_Seconds != 0.0f || !GameController::gameend || gm.gamecomplete ||
+      GameController::failure != static_cast<int>(GameController::Failure::Clock))
+    return;
   for (const char* name : {"PauseBtn", "TimerBg", "GameOverBg"}) find(name).set_local_scale({0, 0, 0});
   find("LevelFailed").set_local_scale({1, 1, 1});
   for (const char* name : {"1", "2", "3", "playerbg"}) find(name).set_local_scale({0, 0, 0});

@@ -19,6 +19,8 @@ class Fields;
 class game3 final : public engine::Component {
  public:
   static int i;  ///< Racers counted at the finish; back to 0 when the player wins.
+  /// The player's place at the finish, 1 to 3, for the result board; 0 while racing.
+  static int place;
   bool check2 = false;                ///< This racer has been counted.
   engine::GameObject* pause = nullptr;  ///< Hidden when the player has won.
   int a = 0;
@@ -38,4 +40,5 @@ class game3 final : public engine::Component {
   void firstPlace();
   void secondPlace();
   void thirdPlace();
+  void showLoss();
 };

@@ -12,5 +12,6 @@ void gameover::on_trigger_enter(engine::Collider& other) {
   if (GameController::levelEnded(*this)) return;  // the level has already ended
   GameController::levelcomplet = true;
   engine().log().info("velk1");
+  GameController::noteFailure(*this, GameController::Failure::Water, game_object().name());
   find("GamePlay").require<GameController>().ShowGameOverDialog();
 }

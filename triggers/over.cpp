@@ -22,6 +22,7 @@ void over::on_collision_enter(const engine::Collision& collision) {
   crash::parkMenuButton(*this);
   engine::must(horse2, "horse2").set_active(false);
   stoponcolider::crashed = 1;
+  GameController::noteFailure(*this, GameController::Failure::Obstacle, game_object().name());
   find("GamePlay").require<GameController>().ShowGameOverDialog();
   // Unlike the obstacle-hit crash, the failed caption is left as it is.
   crash::menuButtonToNext(*this);

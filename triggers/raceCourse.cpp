@@ -28,6 +28,7 @@ void enter(engine::Component& self, const engine::Collider& other, const Course&
   }
   if (counter != 3) return;
   // Every later entry lands here again and asks for the dialog again.
+  GameController::noteFailure(self, GameController::Failure::Race);
   self.find("GamePlay").require<GameController>().ShowGameOverDialog();
   for (const char* rival : {"Racing Cart2", "Racing Cart21"}) {
     engine::GameObject* cart = self.try_find(rival);

@@ -1,6 +1,7 @@
 #include "triggers/stoponcolider.hpp"
 
 #include <array>
+#include <string_view>
 
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
@@ -36,6 +37,8 @@ engine::OperationTable stoponcolider::operations() const {
 }
 
 void stoponcolider::start() {
+  volumeDue_ = -1;
+  volume_.clear();
   crashed = 0;
   speedup = false;
   a = 0;
@@ -65,6 +68,10 @@ void stoponcolider::on_trigger_enter(engine::Collider& other) {
   crash::shrinkHealth(*this, kLastHealth);
   crash::parkMenuButton(*this);
   invoke("wait", 0.1f);
+  if (volumeDue_ < 0) {
+    volumeDue_ = engine().time().time + 0.1;
+    volume_ = other.game_object().name();
+  }
 }
 
 void stoponcolider::wait() {
@@ -75,6 +82,10 @@ void stoponcolider::wait() {
   engine::must(horse1, "horse1").set_active(false);
   engine::must(horse2, "horse2").set_active(false);
   crashed = 1;
+  const bool intoVolume = volumeDue_ >= 0 && engine().time().time + 1e-4 >= volumeDue_;
+  GameController::noteFailure(*this,
+                              intoVolume ? GameController::Failure::Road : GameController::Failure::Hits,
+                              intoVolume ? std::string_view(volume_) : std::string_view());
   find("GamePlay").require<GameController>().ShowGameOverDialog();
   crash::menuButtonToNext(*this);
   find("LevelFailed").set_local_scale({1, 1, 1});

@@ -2,6 +2,8 @@
 // Obstacle hits on the player's cart: each hit shrinks the health bar one step and slows
 // the cart a little; the eighth hit, or a failure volume, ends the level as a crash.
 
+#include <string>
+
 #include "platform/component.hpp"
 
 namespace engine {
@@ -30,4 +32,10 @@ class stoponcolider final : public engine::Component {
 
   engine::OperationTable operations() const override;
   static void describe(engine::Fields<stoponcolider>& f);
+
+ private:
+  // The failure volume's crash, due sooner than a last hit's: when a crash runs at or after
+  // this (scaled) time, the cart left the road into `volume_` rather than took one hit too many.
+  double volumeDue_ = -1;
+  std::string volume_;
 };

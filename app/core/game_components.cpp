@@ -197,6 +197,8 @@ void register_game_state(engine::StateTable& table) {
   table.add("GameController.gameend", &GameController::gameend);
   table.add("GameController.gameover", &GameController::gameover);
   table.add("GameController.levelcomplet", &GameController::levelcomplet);
+  table.add("GameController.failure", &GameController::failure);
+  table.add("GameController.failedOn", &GameController::failedOn);
   table.add("TimeHandler.time", &TimeHandler::time);
   table.add("CapsuleManController1.speed", &CapsuleManController1::speed);
   table.add("CapsuleManController1.move1", &CapsuleManController1::move1);
@@ -206,6 +208,7 @@ void register_game_state(engine::StateTable& table) {
   table.add("game1.i", &game1::i);
   table.add("game2.i", &game2::i);
   table.add("game3.i", &game3::i);
+  table.add("game3.place", &game3::place);
   table.add("gamewin.speed", &gamewin::speed);
   table.add("gamewin.stop1", &gamewin::stop1);
   table.add("stoponcolider.crashed", &stoponcolider::crashed);
@@ -221,6 +224,8 @@ void reset_game_state() {
   GameController::gameend = false;
   GameController::gameover = false;
   GameController::levelcomplet = false;
+  GameController::failure = 0;
+  GameController::failedOn.clear();
   TimeHandler::time = 3;
   CapsuleManController1::speed = 200;
   CapsuleManController1::move1 = false;
@@ -230,6 +235,7 @@ void reset_game_state() {
   game1::i = 0;
   game2::i = 0;
   game3::i = 0;
+  game3::place = 0;
   gamewin::speed = 0;
   gamewin::stop1 = false;
   lives::live = 8;

@@ -6,6 +6,7 @@
 #include "app/core/game_components.hpp"
 #include "app/core/game_setup.hpp"
 #include "app/core/scenario_support.hpp"
+#include "app/core/touch.hpp"
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
 #include "platform/prefs.hpp"
@@ -100,6 +101,18 @@ Value read_label(Step& s) {
   auto* label = o.get_component<engine::TextLabel>();
   if (!label) s.fail(quoted(name) + " has no TextLabel");
   return text_value("label " + quoted(name), label->text);
+}
+
+// The text the screen draws for an object now (a state text or caption in place of its
+// label's own), as the runner's screen lays it out; "(not drawn)" when it draws none.
+Value read_shown(Step& s) {
+  std::string name = s.name("an object name");
+  if (s.checking()) return kind_only(Value::Kind::Text);
+  GameObject& o = require_any(s, name);
+  for (const screen::DrawCommand& c : touch_screen(s.engine(), s.run().state).commands()) {
+    if (c.object == &o && c.kind == screen::DrawKind::Text) return text_value("shown " + quoted(name), c.text);
+  }
+  return text_value("shown " + quoted(name), "(not drawn)");
 }
 
 // The clip an object's Animation plays now ("" when none).
@@ -254,6 +267,7 @@ constexpr Probe kProbes[] = {
     {"rotation", &read_rotation, "\"OBJECT\"", "(x, y, z) [TOLERANCE]"},
     {"scale", &read_scale, "\"OBJECT\"", "(x, y, z) [TOLERANCE]"},
     {"label", &read_label, "\"OBJECT\"", "==|!= \"TEXT\""},
+    {"shown", &read_shown, "\"OBJECT\"", "==|!= \"TEXT\""},
     {"clip", &read_clip, "\"OBJECT\"", "==|!= \"CLIP\""},
     {"pref", &read_pref, "int|float|string KEY", "OP VALUE"},
     {"field", &read_field, "\"OBJECT\" Class.field", "OP VALUE"},

@@ -413,7 +413,7 @@ const Refusal kMalformedLines[] = {
     {"print listener loudness", kMalformed,
      "t.scn:1: print listener: expected paused or volume, got \"loudness\""},
     {"print colour \"OK\"", kMalformed,
-     "t.scn:1: print: expected one of state, active, visible, marker, position, rotation, scale, label, clip, pref, "
+     "t.scn:1: print: expected one of state, active, visible, marker, position, rotation, scale, label, shown, clip, pref, "
      "field, log, time, timescale, frame, scene, audio, audible, listener, mixer, vibrations, analytics, "
      "ads, particles, got \"colour\""},
     {"assert position \"Cart\" == 3", kMalformed,

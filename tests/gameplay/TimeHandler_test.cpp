@@ -144,9 +144,9 @@ TEST_F(TimeHandlerTest, FirstRunningFrameTakesASecond) {
     float time_scale;  // after the frame, from 0.5
   };
   const Case cases[] = {
-      {1, 10, "1:9", 1.0f},
-      {2, 6, "2:5", 1.0f},
-      {10, 1, "10:0", 1.0f},
+      {1, 10, "1:09", 1.0f},
+      {2, 6, "2:05", 1.0f},
+      {10, 1, "10:00", 1.0f},
       {1, 0, "0:59", 0.5f},  // a minute rolls over without touching the time scale
   };
   for (const Case& c : cases) {
@@ -168,8 +168,8 @@ TEST_F(TimeHandlerTest, ClockCountsASecondPerHundredHundredths) {
     frames(1);
     shown.push_back(clock_label->text);
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"1:9", "1:9", "1:9", "1:9", "1:8", "1:8", "1:8", "1:8",
-                                             "1:7"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"1:09", "1:09", "1:09", "1:09", "1:08", "1:08", "1:08", "1:08",
+                                             "1:07"}));
 }
 
 TEST_F(TimeHandlerTest, RunningOutEndsTheGameAndStopsTheClock) {
@@ -188,11 +188,11 @@ TEST_F(TimeHandlerTest, RunningOutEndsTheGameAndStopsTheClock) {
     frames(1);
     EXPECT_TRUE(gm.b_IsGameOver);
     EXPECT_FALSE(gm.b_IsTimeEnable);
-    EXPECT_EQ(clock_label->text, "0:0");
+    EXPECT_EQ(clock_label->text, "0:00");
     frames(8);
     EXPECT_FLOAT_EQ(gm.f_Munites, 0) << "never a negative minute";
     EXPECT_FLOAT_EQ(gm.f_Seconds, 0);
-    EXPECT_EQ(clock_label->text, "0:0");
+    EXPECT_EQ(clock_label->text, "0:00");
     EXPECT_EQ(count_label->text, "3") << "with the clock off, the countdown side runs";
   }
 }
@@ -206,24 +206,74 @@ TEST_F(TimeHandlerTest, ClockStandsStillAtTimeScaleZero) {
 }
 
 TEST_F(TimeHandlerTest, LevelOutcomeFlagsHoldTheClockAndItsLabel) {
-  bool GameManager::*const flags[] = {&GameManager::second, &GameManager::thrid,
-                                      &GameManager::gamecomplete, &GameManager::b_IsGameOver};
+  bool GameManager::*const flags[] = {&GameManager::gamecomplete, &GameManager::b_IsGameOver};
   for (bool GameManager::*flag : flags) {
     build();
     GameManager& gm = GameManager::Instance();
     run_clock(1, 10);
     frames(1);
-    ASSERT_EQ(clock_label->text, "1:9");
+    ASSERT_EQ(clock_label->text, "1:09");
     gm.*flag = true;
     frames(8);
-    EXPECT_EQ(clock_label->text, "1:9");
+    EXPECT_EQ(clock_label->text, "1:09");
     EXPECT_FLOAT_EQ(gm.f_Seconds, 9);
     EXPECT_FLOAT_EQ(gm.f_Miliseconds, 100 - 100 * kDt);
     EXPECT_EQ(count_label->text, "") << "a clock that is on never counts down";
   }
 }
 
+TEST_F(TimeHandlerTest, ARivalsFinishLeavesTheClockRunningForThePlayer) {
+  bool GameManager::*const flags[] = {&GameManager::second, &GameManager::thrid};
+  for (bool GameManager::*flag : flags) {
+    build();
+    GameManager& gm = GameManager::Instance();
+    run_clock(1, 10);
+    frames(1);
+    gm.*flag = true;
+    frames(8);
+    EXPECT_EQ(clock_label->text, "1:07");
+    EXPECT_FLOAT_EQ(gm.f_Seconds, 7);
+  }
+}
+
+TEST_F(TimeHandlerTest, ClockTextHasTwoDigitSeconds) {
+  struct Case {
+    float minutes, seconds;
+    const char* text;
+  };
+  const Case cases[] = {{1, 9, "1:09"}, {0, 4, "0:04"}, {0, 0, "0:00"}, {2, 15, "2:15"},
+                        {0, 59, "0:59"}, {12, 10, "12:10"}};
+  for (const Case& c : cases) EXPECT_EQ(TimeHandler::clockText(c.minutes, c.seconds), c.text);
+}
+
 // ---- the countdown -------------------------------------------------------------------------
+
+TEST_F(TimeHandlerTest, TheCountdownShowsTheRacesTimeLimit) {
+  GameManager::Instance().i_CurrentLevel = 3;
+  frames(1);
+  EXPECT_EQ(clock_label->text, "2:15");
+  frames(8);
+  EXPECT_EQ(clock_label->text, "2:15") << "the limit stands while the count runs";
+  run_clock(1, 10);
+  frames(1);
+  EXPECT_EQ(clock_label->text, "1:09");
+  GameManager::Instance().b_IsTimeEnable = false;
+  frames(1);
+  EXPECT_EQ(clock_label->text, "1:09") << "a clock that has run keeps its last text";
+}
+
+TEST_F(TimeHandlerTest, APausedCountdownKeepsOneRequestPending) {
+  frames(1);
+  EXPECT_EQ(e->delayed_count(), 1u);
+  time_scale() = 0;
+  for (int k = 0; k < 1'000'000; ++k) e->step(kDt);
+  EXPECT_EQ(e->delayed_count(), 1u) << "a request a frame piles up while the game is paused";
+  EXPECT_FALSE(th->starttime);
+  time_scale() = 1;
+  frames(12);
+  EXPECT_TRUE(th->starttime) << "the count begins 3 s after its first frame, pause aside";
+  EXPECT_EQ(e->delayed_count(), 0u);
+}
 
 TEST_F(TimeHandlerTest, CountdownShowsThreeTwoOneZeroWithItsCameras) {
   TimeHandler::time = 7;  // start() puts the count back to 3
@@ -363,7 +413,7 @@ TEST_F(TimeHandlerTest, WithoutACountdownDisplayItIsAClockOnly) {
   EXPECT_FALSE(drive->enabled());
   run_clock(1, 10);
   frames(1);
-  EXPECT_EQ(clock_label->text, "1:9");
+  EXPECT_EQ(clock_label->text, "1:09");
   for (const auto& line : e->log().lines_since(mark))
     EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }

@@ -25,7 +25,7 @@ struct Target {
 
 // Each target lies in its own direction from the arrow at the origin, none straight ahead.
 const Target kTargets[] = {
-    {1, "Collider1", {10, 0, 0}},   {2, "Collider2", {-10, 0, 0}}, {3, "Level3", {2, 3, 10}},
+    {1, "Collider1", {10, 0, 0}},   {2, "Collider2", {-10, 0, 0}}, {3, "gamecolider", {2, 3, 10}},
     {4, "Level4", {0, 0, -10}},     {5, "Level5", {10, 0, 10}},    {6, "Level6", {-10, 0, 10}},
     {7, "Level7", {10, 0, -10}},    {8, "Level8", {-10, 0, -10}},  {9, "Collider13", {5, 0, 10}},
     {10, "Collider17", {-5, 0, 10}},
@@ -44,6 +44,8 @@ class ArrowTest : public ::testing::Test {
     handler = &vehicle->add_component<ArrowHandler>();
     handler->arrow = arrow;
     for (const Target& t : kTargets) e.create_object(t.name).set_position(t.place);
+    // The race's group stands at the origin, behind the cart: the race aims at its finish.
+    e.create_object("Level3");
   }
   void TearDown() override { GameManager::ResetForTests(); }
 

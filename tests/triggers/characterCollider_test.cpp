@@ -200,7 +200,6 @@ TEST_F(CheckpointTest, FinalCheckpointsFlagFreezeAndCallTheDialogInTheirOrder) {
   const Finish finals[] = {
       {"Collider1", 1, -1, false, true, true, false, "Level1"},
       {"Collider2", 2, -1, false, true, true, false, "Level2"},
-      {"Collider3", 3, -1, true, false, false, false, "Level3"},
       {"Collider42", 4, 5, false, true, false, true, "Level42"},
       {"Collider53", 5, 9, true, true, false, false, "Level53"},
       {"Collider65", 6, 15, true, true, false, false, "Level65"},
@@ -235,11 +234,18 @@ TEST_F(CheckpointTest, FinalCheckpointsFlagFreezeAndCallTheDialogInTheirOrder) {
   }
 }
 
-TEST_F(CheckpointTest, Collider3LeavesTheWinFlagAsItWas) {
-  GameManager::Instance().i_CurrentLevel = 3;
-  GameController::gameover = true;
-  EXPECT_THROW(checkpoints->on_trigger_enter(volume("Collider3")), engine::MissingObject);
-  EXPECT_TRUE(GameController::gameover);
+// The race is won at its finish only: its gate behind the finish ends nothing.
+TEST_F(CheckpointTest, Collider3EndsNothingInTheRace) {
+  GameManager& gm = GameManager::Instance();
+  gm.i_CurrentLevel = 3;
+  for (bool flag : {false, true}) {
+    GameController::gameover = flag;
+    cart1->require<engine::Rigidbody>().is_kinematic = false;
+    EXPECT_NO_THROW(checkpoints->on_trigger_enter(volume("Collider3")));
+    EXPECT_EQ(GameController::gameover, flag);
+    EXPECT_FALSE(cart1->require<engine::Rigidbody>().is_kinematic);
+    EXPECT_TRUE(group("Level3").active_self());
+  }
 }
 
 TEST_F(CheckpointTest, AHiddenCartStopsTheFinishBeforeTheFreeze) {

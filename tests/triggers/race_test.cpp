@@ -129,6 +129,8 @@ TEST_F(RaceTest, PlayerFirstWinsRivalsVanishAndLaterEntriesDoNothing) {
   expectAt(at("2"), -0.4f);
 }
 
+// The player's finish decides the race for the player: second, the rival still racing is
+// placed third and stopped at once, and the loss comes without waiting for it.
 TEST_F(RaceTest, RivalTwoFirstPlayerSecondRivalThreeThirdIsALoss) {
   const std::size_t mark = e->log().mark();
   enter(kRival2, "Level3/gamecolider");
@@ -148,8 +150,13 @@ TEST_F(RaceTest, RivalTwoFirstPlayerSecondRivalThreeThirdIsALoss) {
   EXPECT_FALSE(object(kPlayer).require<CapsuleManController1>().enabled());
   EXPECT_FALSE(object(kPlayer).require<engine::Animation>().enabled());
   EXPECT_EQ(lines(mark, "Ads Calling"), 1);
-  EXPECT_EQ(dialogs(mark), 0);
+  EXPECT_EQ(game3::place, 2);
+  EXPECT_EQ(dialogs(mark), 1);
+  expectAt(at("3"), -0.87f);
+  EXPECT_FALSE(object(kRival3).require<engine::Animation>().enabled());
+  EXPECT_EQ(GameController::failure, static_cast<int>(GameController::Failure::Race));
 
+  // Stopped, the last rival never gets there; if it did, nothing would change.
   enter(kRival3, "Level3/gamecolider");
   EXPECT_EQ(game3::i, 3);
   expectAt(at("3"), -0.87f);
@@ -274,17 +281,23 @@ TEST_F(RaceTest, SecondRivalCountsItsFirstCheckpointOnlyWithTheTrailingSpace) {
   EXPECT_EQ(game1::i, 0);
 }
 
+// Only a race lost on time: a race decided at the finish keeps its places, whatever the clock.
 TEST_F(RaceTest, TimeOverReshapesALostRaceButNotAWonOne) {
   struct Case {
     const char* what;
     bool won;
     bool reshaped;
   };
-  for (const Case c : {Case{"lost on time", false, true}, Case{"won on a whole minute", true, false}}) {
+  for (const Case c : {Case{"lost on time", false, true}, Case{"won on a whole minute", true, false},
+                       Case{"lost at the finish on a whole minute", false, false}}) {
     SCOPED_TRACE(c.what);
     reset();
     start(3);
     gm.gamecomplete = c.won;
+    const bool onTime = std::string(c.what) == "lost on time";
+    GameController::failure = static_cast<int>(onTime ? GameController::Failure::Clock
+                                                      : c.won ? GameController::Failure::None
+                                                              : GameController::Failure::Race);
     GameController::gameend = true;
     gm.f_Munites = c.won ? 1.0f : 0.0f;
     gm.f_Seconds = 0;
