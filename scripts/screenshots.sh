@@ -31,7 +31,7 @@ shot ad-test 2 --scene AlternateMenu --keys "$keys/ad-test.keys"
 # level selection), the race's board and the game-complete dialog come from the player's
 # screen tests, which play there through the player's own taps, keys and typed text.
 FARMCART_SCREENSHOT_DIR="$out" "$build/tests/player_tests" \
-  --gtest_filter='GameplayScreen.Level8sCompletionDialogIsTheGameCompleteOne:FrontEndScreen*:RaceScreen*' >/dev/null
+  --gtest_filter='GameplayScreen.Level8sCompletionDialogIsTheGameCompleteOne:FrontEndScreen*:RaceScreen*:OutcomeScreen*' >/dev/null
 
 # The PNG writer stores pixels uncompressed; recompress (same pixels) when Python is there.
 if command -v python3 >/dev/null 2>&1; then

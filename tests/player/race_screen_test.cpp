@@ -17,6 +17,7 @@
 #include "gameplay/GameManager.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
+#include "platform/text_label.hpp"
 #include "triggers/game3.hpp"
 #include "support/real_screen.hpp"
 
@@ -90,6 +91,9 @@ TEST_F(RaceScreen, TheCountShowsLargeInTheMiddleAndGoesAtGo) {
     EXPECT_NEAR(count->centre.y, kH / 2.0f, 2);
     EXPECT_GE(count->text_height, kH / 4.0f);
   }
+  // The clock holds the race's time limit through the countdown (shown once the panel's OK
+  // brings the HUD in).
+  EXPECT_EQ(object("TimerText").require<engine::TextLabel>().text, "2:15");
   shoot("race-countdown");
   session->play(1.5, kFrame);
   EXPECT_EQ(drawn("Time", DrawKind::Text), nullptr);
@@ -121,7 +125,27 @@ TEST_F(RaceScreen, AWonRaceBoardReadsThePlayerFirst) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->text, "Meadow");
   EXPECT_EQ(drawn("GameOverTitle", DrawKind::Text), nullptr);
+  // A win looks like one: the winner's colour over the red, "1st" in the title strip, the
+  // places beside the rows and Next, the button Enter presses.
+  std::size_t dialog = 0, won = 0;
+  ASSERT_NE(drawn("GameOverDialog", DrawKind::Polygon, &dialog), nullptr);
+  const DrawCommand* green = drawn("RaceWonBg", DrawKind::Polygon, &won);
+  ASSERT_NE(green, nullptr);
+  EXPECT_GT(won, dialog);
+  EXPECT_GT(green->fill.g, green->fill.r);
+  for (const auto& [object, text] : {std::pair{"RaceTitle", "1st"}, std::pair{"Place1st", "1st"},
+                                     std::pair{"NextLevel", "Next"}, std::pair{"Crashes", "You won! The order of finish:"}}) {
+    const DrawCommand* shown = drawn(object, DrawKind::Text);
+    ASSERT_NE(shown, nullptr) << object;
+    EXPECT_EQ(shown->text, text);
+  }
   shoot("race-won");
+  std::vector<KeyEvent> press = {{session->played() + 0.1, Key::Return, true},
+                                 {session->played() + 0.2, Key::Return, false}};
+  player::KeyReplay enter(press);
+  session->play(1.5, kFrame, &enter);
+  EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 4) << "Enter is Next, and Next is level 4";
+  EXPECT_EQ(game().active_scene().name, "Gameplay");
 }
 
 TEST_F(RaceScreen, ALostRaceBoardReadsThePlayerThird) {
@@ -135,6 +159,10 @@ TEST_F(RaceScreen, ALostRaceBoardReadsThePlayerThird) {
   const DrawCommand* title = drawn("GameOverTitle", DrawKind::Text);
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->text, "Level Failed");
+  const DrawCommand* place = drawn("Crashes", DrawKind::Text);
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->text, "You finished 3rd: the race is lost.");
+  EXPECT_EQ(drawn("NextLevel", DrawKind::Text), nullptr);
   shoot("race-lost");
 }
 
