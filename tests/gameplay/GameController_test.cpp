@@ -126,4 +126,13 @@ TEST_F(GameControllerTest, NextLevelInstructionsPutTheNextLevelInPlace) {
   EXPECT_TRUE(e->log().contains_since(mark, "Here We Go"));
 }
 
+// What a player calls the thing that ended the level, from its object's name.
+TEST(GameControllerFailure, ObjectsAreNamedAsAPlayerSaysThem) {
+  const std::pair<const char*, const char*> names[] = {
+      {"Tractor2", "tractor"},  {"Ditch1", "ditch"},           {"River41", "river"},
+      {"Pond2", "pond"},        {"Cement_Truck", "cement truck"}, {"HayBale1", "hay bale"},
+      {"colider11 ", "colider"}, {"", ""},                       {"42", ""}};
+  for (const auto& [name, spoken] : names) EXPECT_EQ(GameController::spokenName(name), spoken) << name;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/render.hpp"
 #include "platform/rigidbody.hpp"
 #include "triggers/over.hpp"
+#include "gameplay/GameController.hpp"
 #include "triggers/stoponcolider.hpp"
 
 namespace {
@@ -195,6 +196,61 @@ TEST_F(CrashTest, AFailVolumeCrashesThePlayersCartAfterATenthOfASecond) {
   EXPECT_EQ(stoponcolider::crashed, 1);
   seconds(0.5f);
   EXPECT_FLOAT_EQ(health(), 0.05f);
+}
+
+// The crash tells the dialog why it came: whichever scheduled crash runs first decides.
+TEST_F(CrashTest, TheCrashSaysWhetherTheLastHitOrTheVolumeEndedTheLevel) {
+  using F = GameController::Failure;
+  struct Case {
+    const char* what;
+    float hit_at;     // seconds after the start of the case; < 0 for none
+    float volume_at;  // the same for the "Ditch1" volume
+    F cause;
+    const char* on;
+  };
+  const Case cases[] = {
+      {"the eighth hit", 0, -1, F::Hits, ""},
+      {"the ditch", -1, 0, F::Road, "ditch"},
+      {"the ditch after the last hit, crashing first", 0, 0.3f, F::Road, "ditch"},
+      {"the last hit just after the ditch", 0.05f, 0, F::Road, "ditch"},
+      {"the ditch too late to crash first", 0, 0.95f, F::Hits, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameController::failure = 0;
+    GameController::failedOn = "before";
+    GameObject& racer = e.create_object("Horse Cart");
+    racer.set_tag("1");
+    racer.add_component<engine::Rigidbody>();
+    auto& crash = racer.add_component<stoponcolider>();
+    crash.camer = camer;
+    crash.horse1 = horse1;
+    crash.horse2 = horse2;
+    crash.button = button;
+    frames(1);  // start()
+    crash.a = 7;
+    GameObject& ditch = thing("Ditch1", "Fail");
+    auto& box = ditch.add_component<engine::BoxCollider>();
+    box.is_trigger = true;
+    GameObject& post = thing("Post", "stop");
+    float t = 0;
+    for (int k = 0; k < 120 && GameController::failure == 0; ++k, t += kDt) {
+      if (c.hit_at >= 0 && t >= c.hit_at && t < c.hit_at + kDt / 2) {
+        engine::Collision hit;
+        hit.game_object = &post;
+        crash.on_collision_enter(hit);
+      }
+      if (c.volume_at >= 0 && t >= c.volume_at && t < c.volume_at + kDt / 2) crash.on_trigger_enter(box);
+      frames(1);
+    }
+    EXPECT_EQ(GameController::failure, static_cast<int>(c.cause));
+    EXPECT_EQ(GameController::failedOn, c.on);
+    e.destroy_immediate(racer);
+    e.destroy_immediate(ditch);
+    e.destroy_immediate(post);
+  }
+  GameController::failure = 0;
+  GameController::failedOn.clear();
 }
 
 TEST_F(CrashTest, FailVolumesIgnoreOtherCartsAndOtherVolumes) {
