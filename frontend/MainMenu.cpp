@@ -41,7 +41,8 @@ void MainMenu::describe(engine::Fields<MainMenu>& f) {
       .field("quit_Panel", &MainMenu::quit_Panel)
       .field("truck_num", &MainMenu::truck_num)
       .field("current_Screen", &MainMenu::current_Screen)
-      .field("PolicyPanel", &MainMenu::PolicyPanel);
+      .field("PolicyPanel", &MainMenu::PolicyPanel)
+      .field("consentPanel", &MainMenu::consentPanel);
 }
 
 engine::OperationTable MainMenu::operations() const {
@@ -66,7 +67,9 @@ void MainMenu::start() {
 
   if (e.prefs().get_int(kFirstTimeOpening, 1) == 1) {
     e.log().info("First Time Opening");
-    engine::must(PolicyPanel, "PolicyPanel").set_active(true);
+    // Behind a consent question it would show through; it follows the answer instead.
+    policyWaiting = consentPanel != nullptr;
+    engine::must(PolicyPanel, "PolicyPanel").set_active(!policyWaiting);
     e.time().time_scale = 0;
     entry(quit_Panel, 2, "quit_Panel entry 2").set_active(false);
     entry(quit_Panel, 3, "quit_Panel entry 3").set_active(false);
@@ -106,7 +109,13 @@ void MainMenu::start() {
 }
 
 void MainMenu::update() {
+  // The consent panel shows from its own first frame on, so it is read here, after every start.
+  if (policyWaiting && !consent_open()) {
+    policyWaiting = false;
+    engine::must(PolicyPanel, "PolicyPanel").set_active(true);
+  }
   if (!engine().services().back_key || current_Screen != 1) return;
+  if (policyWaiting || consent_open()) return;
   if (PolicyPanel && PolicyPanel->active_in_hierarchy()) return;
   if (SoundsManager* sounds = SoundsManager::instance;
       sounds && sounds->Settings && sounds->Settings->active_in_hierarchy()) {
@@ -119,9 +128,12 @@ void MainMenu::on_destroy() {
   if (instance == this) instance = nullptr;
 }
 
+bool MainMenu::consent_open() const { return consentPanel && consentPanel->active_in_hierarchy(); }
+
 void MainMenu::open_quit_panel() {
   engine::tween::scale_to(find("Quitpanel"), {.x = 1, .y = 1, .time = 0.5f, .ease = engine::Ease::OutElastic});
-  set_menu_panel(false, 5);
+  // Every entry, as the other panels do: the title and the showcase would stand in it.
+  set_menu_panel(false, menuPanel.size());
   engine().log().info("111");
   sorting_order(quit_Panel, 0, 3, "quit_Panel entry 0");
   sorting_order(quit_Panel, 1, 4, "quit_Panel entry 1");
@@ -192,7 +204,7 @@ void MainMenu::quit_Yes() {
 
 void MainMenu::quit_No() {
   engine::tween::scale_to(find("Quitpanel"), {.x = 0, .y = 0, .time = 0.5f, .ease = engine::Ease::OutElastic});
-  set_menu_panel(true, 5);
+  set_menu_panel(true, menuPanel.size());
 }
 
 void MainMenu::policy() {
@@ -224,11 +236,12 @@ void MainMenu::visitweb() {
 }
 
 void MainMenu::setting() {
+  // Without a sound manager there is no panel to open, and a hidden menu would be left blank.
+  SoundsManager* sounds = SoundsManager::instance;
+  if (!sounds) return;
   entry(quit_Panel, 2, "quit_Panel entry 2").set_active(false);
   entry(quit_Panel, 3, "quit_Panel entry 3").set_active(false);
-  if (SoundsManager* sounds = SoundsManager::instance) {
-    sounds->SettingsPanel();
-    sounds->Play_Sound(SoundsLocation::ButtonSound);
-  }
+  sounds->SettingsPanel();
+  sounds->Play_Sound(SoundsLocation::ButtonSound);
   set_menu_panel(false, menuPanel.size());
 }

@@ -24,6 +24,9 @@ class MainMenu final : public engine::Component {
   int truck_num = 1;                            // the showcased vehicle, 1 to 4
   int current_Screen = 1;                       // 1 while the menu itself is showing
   engine::GameObject* PolicyPanel = nullptr;    // the privacy panel
+  /// The consent question of the first screen, when the scene has one: the first opening's
+  /// privacy panel waits until it is answered, so one panel shows at a time.
+  engine::GameObject* consentPanel = nullptr;
 
   static void describe(engine::Fields<MainMenu>& f);
   engine::OperationTable operations() const override;
@@ -57,4 +60,6 @@ class MainMenu final : public engine::Component {
   void open_quit_panel();
   void choose_vehicle(int bus);
   void set_menu_panel(bool shown, std::size_t count);
+  bool consent_open() const;
+  bool policyWaiting = false;  // the first opening's privacy panel waits for the consent answer
 };

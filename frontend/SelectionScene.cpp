@@ -53,7 +53,9 @@ void SelectionScene::LoadNextlevel(int pNum) {
   if (locked_in(engine().prefs(), pNum)) return;
   // Reported here, not by the button: a locked level's press selects nothing.
   if (auto* reports = game_object().get_component<ReportEvents>()) reports->LevelClicked(pNum);
-  GameManager::Instance().i_CurrentLevel = pNum;
+  GameManager& gm = GameManager::Instance();
+  gm.i_CurrentLevel = pNum;
+  gm.i_GameMode = 1;  // a level picked is played as the level, whatever was driven before
   engine().load_scene(engine().active_scene().build_index + 1);
   engine::must(loading, "loading").set_active(true);
   find("BackBtn").set_active(false);

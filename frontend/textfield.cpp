@@ -16,7 +16,8 @@ void textfield::describe(engine::Fields<textfield>& f) {
       .field("seeimage", &textfield::seeimage)
       .field("speedimage", &textfield::speedimage)
       .field("LoadingAdText", &textfield::LoadingAdText)
-      .field("LoadingText", &textfield::LoadingText);
+      .field("LoadingText", &textfield::LoadingText)
+      .field("levelSelection", &textfield::levelSelection);
 }
 
 engine::OperationTable textfield::operations() const {
@@ -29,7 +30,14 @@ engine::OperationTable textfield::operations() const {
 
 // A tap on "ok" can land before the first frame of the scene has started this component:
 // the name panel is then already hidden and "ok" with it, which is no fault.
-void textfield::start() { but = try_find("ok"); }
+void textfield::start() {
+  but = try_find("ok");
+  // The name given last time, so one press confirms it (unless typing has begun). Set as
+  // typing it would be: a stored text the field refuses in part keeps the rest.
+  engine::InputField& field = engine::must(name, "name");
+  const engine::Prefs& prefs = engine().prefs();
+  if (field.text.empty() && prefs.has_key(Uname)) field.set_text(prefs.get_string(Uname));
+}
 
 void textfield::update() {
   const std::string& typed = engine::must(name, "name").text;
@@ -62,6 +70,8 @@ void textfield::wait() {
 
 void textfield::wait1() {
   engine::must(speedimage, "speedimage").set_active(false);
+  // A level is started only by the player's pick: no loading over the level selection.
+  if (levelSelection) return;
   engine::must(loading, "loading").set_active(true);
   const bool online = engine().services().network_reachable();
   engine::must(LoadingAdText, "LoadingAdText").set_active(online);

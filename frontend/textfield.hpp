@@ -1,7 +1,9 @@
 #pragma once
-// The player-name screen: the typed name is stored on confirmation, then two instruction
-// images of four seconds each, a loading screen whose caption depends on the network, an
-// interstitial two seconds in and the gameplay scene two seconds later.
+// The player-name screen: the field starts with the stored name, the typed name is stored on
+// confirmation, then two instruction images of four seconds each, a loading screen whose
+// caption depends on the network, an interstitial two seconds in and the gameplay scene two
+// seconds later. Over a level selection the sequence ends with the images: the player picks
+// the level there.
 
 #include "platform/component.hpp"
 #include "platform/routine.hpp"
@@ -23,6 +25,8 @@ class textfield final : public engine::Component {
   engine::GameObject* speedimage = nullptr;
   engine::GameObject* LoadingAdText = nullptr;  // shown when the device is online
   engine::GameObject* LoadingText = nullptr;    // shown when it is offline
+  /// The level selection this name entry stands over, when the scene has one.
+  engine::GameObject* levelSelection = nullptr;
 
   static void describe(engine::Fields<textfield>& f);
   engine::OperationTable operations() const override;

@@ -200,6 +200,7 @@ void GameController::NextLevelBtnUp() {
 }
 
 void GameController::NextBtnActive() {
+  GameManager::Instance().i_GameMode = 1;  // the next level is a level, not free drive
   setCamera(UiCamera, "UiCamera", false);
   resetOnLeaving(*this);
   engine().load_scene(2);

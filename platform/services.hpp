@@ -41,6 +41,8 @@ class Services {
   static constexpr int kNeverSleep = -1;
   /// The device's back key (escape) is held down this frame; the player or a scenario sets it.
   bool back_key = false;
+  /// Developer panels are offered (the player's --dev, a scenario's `developer on`).
+  bool developer = false;
 
   /// Records the link; the windowed player hands it to the desktop's opener.
   void open_url(const std::string& url) {

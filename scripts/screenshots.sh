@@ -26,7 +26,8 @@ shot game-over 75 --level 1 --keys "$keys/level1-ok.keys"
 shot level-complete 45 --level 1 --keys "$keys/level1-drive.keys"
 shot garage 1.5 --scene AlternateMenu
 shot cracks 1.5 --scene Cracks
-shot ad-test 2 --scene AlternateMenu --keys "$keys/ad-test.keys"
+shot ad-test 2 --scene AlternateMenu --dev --keys "$keys/ad-test.keys"
+shot cracks-done 6.5 --scene Cracks --keys "$keys/cracks-done.keys"
 # The front end's (the first opening's panels, the menu, its quit panel, the name entry, the
 # level selection), the race's board and the game-complete dialog come from the player's
 # screen tests, which play there through the player's own taps, keys and typed text.

@@ -18,6 +18,8 @@
 #include "frontend/MainMenu.hpp"
 #include "frontend/RateUs.hpp"
 #include "frontend/LockInApps.hpp"
+#include "frontend/CartPaint.hpp"
+#include "frontend/DeveloperOnly.hpp"
 #include "frontend/SelectionScene.hpp"
 #include "frontend/textfield.hpp"
 #include "frontend/SoundsManager.hpp"
@@ -43,6 +45,7 @@
 #include "triggers/over.hpp"
 #include "triggers/reposition.hpp"
 #include "triggers/CollisionScript.hpp"
+#include "triggers/CracksCleared.hpp"
 #include "triggers/Drag.hpp"
 #include "triggers/move.hpp"
 #include "triggers/tagScrript.hpp"
@@ -76,6 +79,8 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<reposition>("reposition");
   registry.add<lives>("lives");
   registry.add<SelectionScene>("SelectionScene");
+  registry.add<CartPaint>("CartPaint");
+  registry.add<DeveloperOnly>("DeveloperOnly");
   registry.add<LockInApps>("LockInApps");
   // Load effect, truck runs, hint tags, the alternate menu, the crack mini-game.
   registry.add<move>("move");
@@ -83,6 +88,7 @@ void register_game_components(engine::ComponentRegistry& registry) {
   registry.add<MenuController>("MenuController");
   registry.add<Drag>("Drag");
   registry.add<CollisionScript>("CollisionScript");
+  registry.add<CracksCleared>("CracksCleared");
   // Motion effects of menus and scenes.
   registry.add<ArrowEffect>("ArrowEffect");
   registry.add<BlinkEffect>("BlinkEffect");

@@ -246,6 +246,13 @@ void cmd_platform(Step& s) {
                                                        : RuntimePlatform::IPhone;
 }
 
+void cmd_developer(Step& s) {
+  std::string mode = s.choice("on or off", {"on", "off"});
+  s.end();
+  if (s.checking()) return;
+  s.engine().services().developer = mode == "on";
+}
+
 constexpr Command kCommands[] = {
     {"seed", &cmd_seed, "N", false},
     {"frametime", &cmd_frametime, "SECONDS", false},
@@ -263,6 +270,7 @@ constexpr Command kCommands[] = {
     {"slide", &cmd_slide, "\"OBJECT\" VALUE", false},
     {"network", &cmd_network, "on|off|carrier", false},
     {"platform", &cmd_platform, "android|desktop|iphone", false},
+    {"developer", &cmd_developer, "on|off", false},
     {"set field", &cmd_set_field, "\"OBJECT\" Class.field VALUE", false},
     {"set", &cmd_set, "NAME VALUE", false},
     {"pref set", &cmd_pref_set, "int|float|string KEY VALUE", false},

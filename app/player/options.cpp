@@ -9,7 +9,7 @@ namespace player {
 const std::string_view kUsage =
     "usage: farmcart-play [--level N] [--prefs PATH] [--seed N] [--scenes DIR] [--size WxH]\n"
     "                     [--keys FILE] [--record FILE] [--frames N] [--stats] [--log] [--mute]\n"
-    "                     [--analytics FILE]\n"
+    "                     [--analytics FILE] [--dev]\n"
     "       farmcart-play --screenshot OUT.png [--after SECONDS] [--level N] [--keys FILE] ...\n"
     "Plays the game in a window: arrows or WASD drive, P pauses, Enter is the panel's OK,\n"
     "Escape the back key; the mouse and touches press the on-screen buttons. With no options\n"
@@ -17,7 +17,8 @@ const std::string_view kUsage =
     "plays SECONDS (and the key events of --keys) without a window and writes a PNG.\n"
     "The game's warnings and errors go to stderr; --log sends every log line. The game's\n"
     "sound plays on the default audio device (--mute: none); without one it plays silent.\n"
-    "--scene NAME starts at that scene of the build list (\"AlternateMenu\", \"Cracks\"...).\n";
+    "--scene NAME starts at that scene of the build list (\"AlternateMenu\", \"Cracks\"...).\n"
+    "--dev offers the developer panels (the garage's ad test).\n";
 
 namespace {
 
@@ -73,6 +74,8 @@ std::optional<PlayerOptions> parse_options(const std::vector<std::string>& args,
       if (o.start.level > 8) {
         return bad("level " + std::string(value) + " has no content (the game has levels 1 to 8)");
       }
+    } else if (arg == "--dev" && !inline_value) {
+      o.start.developer = true;
     } else if (arg == "--scene") {
       if (!take("a scene name")) return std::nullopt;
       if (value.empty()) return bad("expected a scene name");

@@ -46,6 +46,7 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
   app::register_game_state(*session->state_);
   session->builder_.set_state(session->state_.get());
   if (!options.analytics_path.empty()) eng.services().analytics.set_file(options.analytics_path);
+  eng.services().developer = options.developer;
   Input* input = &session->input_;
   input->attach(eng);
   Session* self = session.get();

@@ -30,6 +30,8 @@ struct StartOptions {
   int level = 0;
   /// Non-empty: start at this scene of the build list instead.
   std::string scene;
+  /// The developer panels are offered (the garage's ad test).
+  bool developer = false;
 };
 
 class Session {

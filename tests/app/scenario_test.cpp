@@ -800,11 +800,11 @@ TEST(ScenarioButtons, ASceneLoadedAtTheEndOfAFrameIsNotOnScreenUntilTheNext) {
   o.scenes_dir = kSource + "/scenes";
   o.quiet = true;
   const std::string to_levels =
-      "load 0\nframe\npress \"ConsentAccept\"\npress \"PolicyAccept\"\nwait 1.3\n"
+      "load 0\nframe\npress \"ConsentAccept\"\nframe\npress \"PolicyAccept\"\nwait 1.3\n"
       "press \"BtnPlay\"\nframe\nassert scene == \"LevelsSelection\"\n";
   Played early = play(to_levels + "press \"NameBg\"\n", o);
   EXPECT_EQ(early.status(), kFailed);
-  EXPECT_TRUE(has_line(early.out, "t.scn:9: press \"NameBg\": \"NameBg\" is not on screen yet: no frame "
+  EXPECT_TRUE(has_line(early.out, "t.scn:10: press \"NameBg\": \"NameBg\" is not on screen yet: no frame "
                                   "has been drawn since the load (a frame first, or press direct)"))
       << early.out;
   Played later = play(to_levels + "frame\npress \"NameBg\"\nassert log errors == 0\n", o);

@@ -18,9 +18,10 @@ namespace {
 
 class MainMenuTest : public FrontEndTest {
  public:
-  /// The menu as a player meets it after the first opening.
+  /// The menu as a player meets it after the first opening, the consent answered.
   void open_menu() {
     e->prefs().set_int("FIRSTTIMEOPENING", 0);
+    e->prefs().set_int("ConsentSet", 1);
     load(0);
   }
   MainMenu& menu() { return *MainMenu::instance; }
@@ -38,6 +39,7 @@ class MainMenuTest : public FrontEndTest {
 };
 
 TEST_F(MainMenuTest, FirstOpeningShowsThePrivacyPanelWithTimeFrozen) {
+  e->prefs().set_int("ConsentSet", 1);  // no consent question in the way
   load(0);
   ASSERT_EQ(MainMenu::instance, &obj("MainMenu").require<MainMenu>());
   EXPECT_EQ(logged("First Time Opening"), 1);
@@ -61,6 +63,7 @@ TEST_F(MainMenuTest, FirstOpeningShowsThePrivacyPanelWithTimeFrozen) {
 
   // Only 1 (or no value) means a first opening; the panel stays shut for any other.
   reset();
+  e->prefs().set_int("ConsentSet", 1);
   e->prefs().set_int("FIRSTTIMEOPENING", 2);
   load(0);
   EXPECT_EQ(logged("NOT First Time Opening"), 1);
@@ -68,9 +71,49 @@ TEST_F(MainMenuTest, FirstOpeningShowsThePrivacyPanelWithTimeFrozen) {
   EXPECT_EQ(e->prefs().get_int("FIRSTTIMEOPENING", -1), 2) << "nothing written";
 }
 
+// One panel at a time on the first screen: the privacy panel waits for the consent answer,
+// whichever it is, and only then shows; time stays frozen until the privacy panel's answer.
+TEST_F(MainMenuTest, FirstOpeningAsksForConsentBeforeThePrivacyPanel) {
+  for (const char* answer : {"ConsentAccept", "ConsentDecline"}) {
+    reset();
+    load(0);
+    EXPECT_TRUE(any("ConsentPanel").active_self()) << answer;
+    EXPECT_FALSE(any("PolicyPanel").active_self()) << answer;
+    EXPECT_EQ(e->time().time_scale, 0.0f) << answer;
+    EXPECT_EQ(e->prefs().get_int("FIRSTTIMEOPENING", -1), 0) << answer;
+    // Still waiting a while later, and the back key does nothing meanwhile.
+    e->services().back_key = true;
+    frames(4);
+    e->services().back_key = false;
+    EXPECT_EQ(logged("111"), 0) << answer;
+    EXPECT_FALSE(any("PolicyPanel").active_self()) << answer;
+    click(answer);
+    EXPECT_FALSE(any("ConsentPanel").active_self()) << answer;
+    frames(1);
+    EXPECT_TRUE(any("PolicyPanel").active_self()) << answer;
+    EXPECT_EQ(e->time().time_scale, 0.0f) << answer;
+    // The privacy text of the consent panel comes on top of it, never beside the menu's.
+    EXPECT_FALSE(any("PrivacyPanel").active_self()) << answer;
+    click("PolicyAccept");
+    EXPECT_EQ(e->time().time_scale, 1.0f) << answer;
+    EXPECT_TRUE(menu_shown()) << answer;
+  }
+  // The privacy panel shows once: a later consent answer (a restart that did not answer)
+  // brings no privacy panel after it.
+  reset();
+  e->prefs().set_int("FIRSTTIMEOPENING", 0);
+  load(0);
+  EXPECT_TRUE(any("ConsentPanel").active_self());
+  click("ConsentDecline");
+  frames(2);
+  EXPECT_FALSE(any("PolicyPanel").active_self());
+  EXPECT_EQ(e->time().time_scale, 1.0f);
+}
+
 TEST_F(MainMenuTest, AcceptAndVisitWebCloseThePanelAndResumeTime) {
   for (const char* button : {"PolicyAccept", "PolicyLink"}) {
     reset();
+    e->prefs().set_int("ConsentSet", 0);
     load(0);
     click(button);
     EXPECT_FALSE(any("PolicyPanel").active_self()) << button;
@@ -94,7 +137,10 @@ TEST_F(MainMenuTest, AcceptAndVisitWebCloseThePanelAndResumeTime) {
 }
 
 TEST_F(MainMenuTest, StartUpSlidesTheButtonsInPlaysTheMusicAndCallsTheAdManager) {
-  open_menu();
+  // Consent unanswered: the consent panel does not initialise the ads, so the menu's call is
+  // the only one.
+  e->prefs().set_int("FIRSTTIMEOPENING", 0);
+  load(0);
   EXPECT_EQ(menu().truck_num, 1);
   EXPECT_EQ(menu().current_Screen, 1);
   EXPECT_EQ(GameManager::Instance().current_Color, 1);
@@ -139,7 +185,8 @@ TEST_F(MainMenuTest, HeldBackKeyOpensTheQuitPanelOnEveryFrameOfTheHold) {
   e->services().back_key = true;
   frames(1);
   EXPECT_EQ(logged("111"), 1);
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(menu().menuPanel[static_cast<std::size_t>(i)]->active_self()) << i;
+  // Every entry, the title and the showcase included: the panel covers what it stands over.
+  EXPECT_TRUE(menu_hidden());
   EXPECT_EQ(sorting("QuitBg"), 3);
   EXPECT_EQ(sorting("QuitTitle"), 4);
   EXPECT_EQ(sorting("QuitYes"), 3);
@@ -152,9 +199,9 @@ TEST_F(MainMenuTest, HeldBackKeyOpensTheQuitPanelOnEveryFrameOfTheHold) {
   EXPECT_FLOAT_EQ(obj("Quitpanel").local_scale().x, 1.0f);
   EXPECT_FLOAT_EQ(obj("Quitpanel").local_scale().y, 1.0f);
 
-  // No: the panel scales away and the five entries come back; the sorting orders stay.
+  // No: the panel scales away and every entry comes back; the sorting orders stay.
   click("QuitNo");
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(menu().menuPanel[static_cast<std::size_t>(i)]->active_self()) << i;
+  for (engine::GameObject* o : menu().menuPanel) EXPECT_TRUE(o->active_self()) << o->name();
   seconds(0.5);
   EXPECT_FLOAT_EQ(obj("Quitpanel").local_scale().x, 0.0f);
   EXPECT_EQ(sorting("QuitTitle"), 4);

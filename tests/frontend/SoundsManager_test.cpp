@@ -581,12 +581,15 @@ TEST_F(SoundsTest, SettingsPanelOkWithoutAMenuJustClosesIt) {
   EXPECT_TRUE(e->log().lines_since(mark).empty());
 }
 
-TEST_F(SoundsTest, MenuSettingsButtonWithoutASoundManager) {
+// No panel to open: the menu stays as it is rather than going blank.
+TEST_F(SoundsTest, MenuSettingsButtonWithoutASoundManagerHidesNothing) {
   ASSERT_TRUE(e->load_scene_now("MainMenu"));
   frames(1);
+  const bool quit_shown = quitEntries[2]->active_self();
   menu->setting();
-  EXPECT_FALSE(quitEntries[2]->active_self());
-  for (GameObject* o : menuEntries) EXPECT_FALSE(o->active_self());
+  EXPECT_EQ(quitEntries[2]->active_self(), quit_shown);
+  EXPECT_EQ(quitEntries[3]->active_self(), quit_shown);
+  for (GameObject* o : menuEntries) EXPECT_TRUE(o->active_self()) << o->name();
 }
 
 }  // namespace

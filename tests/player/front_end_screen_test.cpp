@@ -48,6 +48,14 @@ class FrontEndScreen : public test_support::RealScreen {
 
 TEST_F(FrontEndScreen, FromTheFirstOpeningThroughTheNameEntryIntoLevel1) {
   play(0.5);
+  // One panel at a time: the consent question first, the privacy panel after its answer.
+  ASSERT_TRUE(object("ConsentPanel").active_self());
+  EXPECT_FALSE(object("PolicyPanel").active_self());
+  shoot("menu-consent");
+  EXPECT_TRUE(tap("Vehicle1"));  // behind the consent panel: nothing
+  EXPECT_EQ(GameManager::Instance().bus_Number, 0);
+  ASSERT_TRUE(tap("ConsentAccept"));
+  play(0.1);
   ASSERT_TRUE(object("PolicyPanel").active_self());
   shoot("menu-privacy");
   // The vehicle behind the panel does not take the tap.
@@ -63,12 +71,16 @@ TEST_F(FrontEndScreen, FromTheFirstOpeningThroughTheNameEntryIntoLevel1) {
   player::KeyReplay back({{session->played(), Key::Escape, true}, {session->played() + 0.2, Key::Escape, false}});
   play(0.8, &back);
   EXPECT_FALSE(object("BtnPlay").active_self());
+  // The panel covers what it stands over: the title and the showcase go with the buttons.
+  EXPECT_FALSE(object("Title").active_self());
+  EXPECT_FALSE(object("Showcase").active_self());
   shoot("menu-quit");
-  EXPECT_TRUE(tap("Vehicle1"));  // behind the open panel: nothing
+  EXPECT_FALSE(tap("Vehicle1"));  // hidden under the open panel: no finger reaches it
   EXPECT_EQ(GameManager::Instance().bus_Number, 0);
   ASSERT_TRUE(tap("QuitNo"));
   play(0.6);
   EXPECT_TRUE(object("BtnPlay").active_self());
+  EXPECT_TRUE(object("Showcase").active_self());
 
   ASSERT_TRUE(tap("BtnPlay"));
   play(0.1);

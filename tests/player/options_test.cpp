@@ -20,13 +20,14 @@ TEST(PlayerOptions, NoneStartsAtTheFirstSceneInAWindow) {
   EXPECT_FALSE(o->start.prefs_in_memory);
   EXPECT_EQ(o->width, 1280);
   EXPECT_EQ(o->height, 720);
+  EXPECT_FALSE(o->start.developer);
 }
 
 TEST(PlayerOptions, ReadEveryOption) {
   std::string error;
   auto o = player::parse_options({"--level", "8", "--prefs=/tmp/p.prefs", "--seed", "42", "--scenes", "sc",
                                   "--size", "640x360", "--keys", "k.txt", "--record", "r.txt", "--frames=90",
-                                  "--stats"},
+                                  "--stats", "--dev"},
                                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->start.level, 8);
@@ -39,6 +40,7 @@ TEST(PlayerOptions, ReadEveryOption) {
   EXPECT_EQ(o->record, "r.txt");
   EXPECT_EQ(o->frames, 90);
   EXPECT_TRUE(o->stats);
+  EXPECT_TRUE(o->start.developer);
 }
 
 TEST(PlayerOptions, AScreenshotKeepsThePlayersPrefsAloneUnlessNamed) {
@@ -79,6 +81,7 @@ TEST(PlayerOptions, RefuseWhatTheyCannotUse) {
       {{"--scenario", "x.scn"}, "--scenario: not available yet"},
       {{"--levle", "1"}, "unknown option \"--levle\""},
       {{"level1"}, "unknown option \"level1\""},
+      {{"--dev=yes"}, "unknown option \"--dev=yes\""},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -35,6 +35,24 @@ TEST(Session, StartsAtTheFirstSceneOrAtALevel) {
   EXPECT_EQ(GameManager::Instance().i_GameMode, 1);
 }
 
+// The developer option reaches the game: the garage offers its ad test only then.
+TEST(Session, TheDeveloperOptionOffersTheDeveloperPanels) {
+  for (bool developer : {false, true}) {
+    std::string error;
+    auto o = options(0);
+    o.scene = "AlternateMenu";
+    o.developer = developer;
+    auto session = player::Session::start(o, error);
+    ASSERT_TRUE(session) << error;
+    EXPECT_EQ(session->engine().services().developer, developer);
+    session->engine().step(1.0f / 60);
+    engine::GameObject* ad_test = nullptr;
+    for (engine::GameObject* g : session->engine().objects_named("AdTest")) ad_test = g;
+    ASSERT_NE(ad_test, nullptr);
+    EXPECT_EQ(ad_test->active_self(), developer);
+  }
+}
+
 TEST(Session, RefusesWhatCannotStartWithOneLine) {
   std::string error;
   auto o = options(0);
