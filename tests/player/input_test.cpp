@@ -548,19 +548,29 @@ TEST_F(ControlsTest, ATapFlipsAToggleAndADragMovesASlider) {
   EXPECT_NEAR(slider->value, -80, 0.01f) << "the drag ended with the pointer";
 }
 
-TEST_F(ControlsTest, UpAndDownChooseAControlLeftAndRightChangeIt) {
-  input.key(Key::Right, true, screen);
-  input.key(Key::Right, false, screen);
+TEST_F(ControlsTest, ArrowsChooseAControlLeftAndRightChangeItEnterFlipsAToggle) {
+  auto tap = [&](Key k) {
+    input.key(k, true, screen);
+    input.key(k, false, screen);
+  };
+  auto focused = [&] { return input.focus().current(screen); };
+  tap(Key::Right);  // the first arrow only shows the ring, on the first control in reading order
+  ASSERT_TRUE(focused());
+  EXPECT_EQ(focused()->toggle, toggle);
+  EXPECT_FALSE(toggle->is_on);
+  tap(Key::Right);
   EXPECT_TRUE(toggle->is_on);
-  input.key(Key::Down, true, screen);
-  input.key(Key::Down, false, screen);
-  EXPECT_EQ(input.focus(), 1u);
-  input.key(Key::Left, true, screen);
-  input.key(Key::Left, false, screen);
+  tap(Key::Return);
+  EXPECT_FALSE(toggle->is_on) << "Enter flips the toggle in focus";
+  tap(Key::Down);
+  ASSERT_TRUE(focused());
+  EXPECT_EQ(focused()->slider, slider);
+  tap(Key::Left);
   EXPECT_FLOAT_EQ(slider->value, -8);
-  input.key(Key::Up, true, screen);
-  input.key(Key::Up, false, screen);
-  EXPECT_EQ(input.focus(), 0u);
+  tap(Key::Up);
+  EXPECT_EQ(focused()->toggle, toggle);
+  tap(Key::Up);
+  EXPECT_EQ(focused()->toggle, toggle) << "nothing above: the focus stays";
 }
 
 TEST(KeyEvents, PointerEventsRoundTrip) {

@@ -1,0 +1,168 @@
+// The key tags and the focus ring drawn over the screen (add_key_hints, app/player/input.hpp).
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/player/input.hpp"
+#include "platform/button.hpp"
+#include "platform/game_object.hpp"
+#include "platform/ui_controls.hpp"
+
+namespace player {
+
+namespace {
+
+constexpr engine::Color kRing{1, 0.85f, 0.2f, 1};
+
+std::size_t glyphs(std::string_view text) {
+  std::size_t n = 0, line = 0;
+  for (const char c : text) {
+    if (c == '\n') {
+      n = std::max(n, line);
+      line = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++line;
+    }
+  }
+  return std::max(n, line);
+}
+
+// Roughly where a text is painted (the painter's font is about 0.6 of its height wide).
+Rect text_box(const DrawCommand& c) {
+  const auto lines = static_cast<float>(1 + std::count(c.text.begin(), c.text.end(), '\n'));
+  const float w = 0.6f * c.text_height * static_cast<float>(glyphs(c.text));
+  const float h = c.text_height * lines;
+  return {c.centre.x - w / 2, c.centre.y - h / 2, w, h};
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void rect_shape(DrawList& screen, Rect r, engine::Color fill, engine::Color outline, const engine::GameObject* of) {
+  DrawCommand& c = screen.add(DrawKind::Polygon, Layer::Overlay, of);
+  c.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h}, Point{r.x, r.y + r.h}};
+  c.count = 4;
+  c.fill = fill;
+  c.outline = outline;
+}
+
+void caption(DrawList& screen, Point at, float height, std::string text, engine::Color colour,
+             const engine::GameObject* of) {
+  DrawCommand& c = screen.add(DrawKind::Text, Layer::Overlay, of);
+  c.text = std::move(text);
+  c.centre = at;
+  c.text_height = height;
+  c.fill = colour;
+}
+
+// A tag reading `text` beside the button at `r`, where it covers no text and no other button:
+// inside the button's top-right corner when its label leaves room, else just outside it.
+// A tag is drawn as its button's (and kept off the other buttons, so it never covers one).
+void place_tag(DrawList& screen, const Rect& r, std::string_view text, const std::vector<Rect>& texts,
+               const std::vector<Rect>& buttons, std::vector<Rect>& placed, const engine::GameObject* of) {
+  const float h = std::clamp(r.h * 0.3f, 13.0f, 20.0f);
+  const float w = h * (0.5f + 0.62f * static_cast<float>(glyphs(text)));
+  const std::array<Rect, 5> candidates = {
+      Rect{r.x + r.w - w - 2, r.y + 2, w, h},  // inside, top right
+      Rect{r.x + r.w - w, r.y - h - 2, w, h},  // above
+      Rect{r.x + r.w - w, r.y + r.h + 2, w, h},  // below
+      Rect{r.x + r.w + 2, r.y, w, h},          // right
+      Rect{r.x - w - 2, r.y, w, h},            // left
+  };
+  const auto sw = static_cast<float>(screen.width()), sh = static_cast<float>(screen.height());
+  auto on_screen = [&](const Rect& c) { return c.x >= 0 && c.y >= 0 && c.x + c.w <= sw && c.y + c.h <= sh; };
+  const Rect* chosen = nullptr;
+  for (std::size_t i = 0; i < candidates.size() && !chosen; ++i) {
+    const Rect& c = candidates[i];
+    if (!on_screen(c)) continue;
+    if (i == 0 && (c.w > r.w * 0.6f || c.h > r.h * 0.6f)) continue;  // no room inside
+    bool clear = std::none_of(texts.begin(), texts.end(), [&](const Rect& t) { return overlap(c, t); }) &&
+                 std::none_of(placed.begin(), placed.end(), [&](const Rect& t) { return overlap(c, t); });
+    // Outside the button, it must not lie over another one either.
+    if (clear && i > 0) {
+      clear = std::none_of(buttons.begin(), buttons.end(), [&](const Rect& b) { return overlap(c, b); });
+    }
+    if (clear) chosen = &c;
+  }
+  if (!chosen) {
+    // Crowded all round: above or below the button, whichever the screen has room for.
+    chosen = on_screen(candidates[1]) ? &candidates[1] : &candidates[2];
+  }
+  placed.push_back(*chosen);
+  rect_shape(screen, *chosen, {0.12f, 0.12f, 0.16f, 0.85f}, {1, 1, 1, 0.8f}, of);
+  caption(screen, chosen->centre(), h * 0.8f, std::string(text), {1, 1, 1, 1}, of);
+}
+
+}  // namespace
+
+void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
+  std::vector<Rect> placed;
+  if (ad_close) {
+    // Over a full-screen ad only its close control takes a key.
+    const std::vector<Rect> none;
+    place_tag(screen, *ad_close, action_tag(Action::Back), none, none, placed, nullptr);
+    return;
+  }
+  std::vector<Rect> texts, buttons;
+  for (const DrawCommand& c : screen.commands()) {
+    if (c.layer != Layer::Overlay) continue;
+    if (c.kind == DrawKind::Text && c.object && !c.text.empty()) texts.push_back(text_box(c));
+    // What the list holds of no object is the ads' (a banner): no tag goes over it.
+    if (!c.object && c.kind != DrawKind::Text) placed.push_back(c.bounds());
+  }
+  for (const ButtonRegion& region : screen.buttons()) buttons.push_back(region.rect);
+
+  // The focus ring, and what the keys do to the item in it.
+  if (const auto focused = input.focus().current(screen)) {
+    const Rect r = focused->rect;
+    // Drawn as the focused item's, and clear, so the ring covers nothing a finger could press.
+    const engine::GameObject* of = focused->button     ? &focused->button->game_object()
+                                   : focused->toggle   ? &focused->toggle->game_object()
+                                   : focused->slider   ? &focused->slider->game_object()
+                                                       : focused->draggable;
+    rect_shape(screen, {r.x - 4, r.y - 4, r.w + 8, r.h + 8}, {0, 0, 0, 0}, kRing, of);
+    rect_shape(screen, {r.x - 2, r.y - 2, r.w + 4, r.h + 4}, {0, 0, 0, 0}, kRing, of);
+    std::string_view how;
+    if (focused->toggle || focused->slider) how = "\u2191\u2193 choose  \u2190\u2192 change";
+    if (focused->draggable) how = input.key_grab() ? "\u2190\u2191\u2193\u2192 move  Enter let go" : "Enter: take it";
+    if (!how.empty()) {
+      const bool below = r.y + r.h + 24 < static_cast<float>(screen.height());
+      caption(screen, {r.x + r.w / 2, below ? r.y + r.h + 14 : r.y - 14}, 14, std::string(how), kRing, of);
+    }
+  }
+
+  // One tag a button, with every key that presses it now.
+  std::vector<std::pair<const engine::Button*, std::string>> tags;
+  for (std::size_t a = 0; a < static_cast<std::size_t>(Action::Count); ++a) {
+    const auto action = static_cast<Action>(a);
+    const std::string_view tag = action_tag(action);
+    if (tag.empty()) continue;
+    const engine::Button* button = input.target(action, screen);
+    const ButtonRegion* region = button ? screen.region_of(button) : nullptr;
+    if (!region) continue;
+    // A button whose picture is hidden (its mesh off) still takes presses, but shows no tag.
+    const bool pictured = std::any_of(screen.commands().begin(), screen.commands().end(),
+                                      [&](const DrawCommand& c) { return c.object == &button->game_object(); });
+    if (!pictured) continue;
+    auto it = std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t.first == button; });
+    if (it == tags.end()) {
+      tags.emplace_back(button, std::string(tag));
+    } else {
+      it->second += " " + std::string(tag);
+    }
+  }
+  for (const auto& [button, text] : tags) {
+    const Rect r = screen.region_of(button)->rect;
+    std::vector<Rect> others;
+    for (const Rect& b : buttons) {
+      if (b.x != r.x || b.y != r.y || b.w != r.w || b.h != r.h) others.push_back(b);
+    }
+    place_tag(screen, r, text, texts, others, placed, &button->game_object());
+  }
+}
+
+}  // namespace player
