@@ -85,6 +85,8 @@ class Input {
   std::size_t text(std::string_view utf8, bool (*can_show)(char32_t, void*) = nullptr, void* context = nullptr);
   /// Backspace in the text field in view.
   void erase();
+  /// True while a text field is in view: letters and digits type into it instead of acting.
+  bool typing() const { return field_in_view() != nullptr; }
   /// Buttons held now (keys and pointers).
   std::size_t held() const { return held_.size(); }
 

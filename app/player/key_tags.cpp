@@ -141,6 +141,8 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
     const auto action = static_cast<Action>(a);
     const std::string_view tag = action_tag(action);
     if (tag.empty()) continue;
+    // While a text field is in view, the letters and digits type (the tag shows the first key).
+    if (input.typing() && tag.size() == 1) continue;
     const engine::Button* button = input.target(action, screen);
     const ButtonRegion* region = button ? screen.region_of(button) : nullptr;
     if (!region) continue;
