@@ -76,7 +76,9 @@ bool FocusRing::move(Point direction, const DrawList& screen, const engine::Butt
     if (f.identity() == item_) from = &f;
   }
   if (!from) {
-    const auto it = std::find_if(items.begin(), items.end(), [&](const Focusable& f) { return start && f.button == start; });
+    // The panel's default first, else something to drag (the crack game's hammer).
+    auto it = std::find_if(items.begin(), items.end(), [&](const Focusable& f) { return start && f.button == start; });
+    if (it == items.end()) it = std::find_if(items.begin(), items.end(), [](const Focusable& f) { return f.draggable; });
     focus(it != items.end() ? *it : items.front());
     return true;
   }

@@ -62,7 +62,7 @@ void caption(DrawList& screen, Point at, float height, std::string text, engine:
 // A tag reading `text` beside the button at `r`, where it covers no text and no other button:
 // inside the button's top-right corner when its label leaves room, else just outside it.
 // A tag is drawn as its button's (and kept off the other buttons, so it never covers one).
-void place_tag(DrawList& screen, const Rect& r, std::string_view text, const std::vector<Rect>& texts,
+void place_tag(DrawList& screen, const Rect& r, bool labelled, std::string_view text, const std::vector<Rect>& texts,
                const std::vector<Rect>& buttons, std::vector<Rect>& placed, const engine::GameObject* of) {
   const float h = std::clamp(r.h * 0.3f, 13.0f, 20.0f);
   const float w = h * (0.5f + 0.62f * static_cast<float>(glyphs(text)));
@@ -79,7 +79,8 @@ void place_tag(DrawList& screen, const Rect& r, std::string_view text, const std
   for (std::size_t i = 0; i < candidates.size() && !chosen; ++i) {
     const Rect& c = candidates[i];
     if (!on_screen(c)) continue;
-    if (i == 0 && (c.w > r.w * 0.6f || c.h > r.h * 0.6f)) continue;  // no room inside
+    // Inside only beside a label with room to spare; a picture alone is not covered.
+    if (i == 0 && (!labelled || c.w > r.w * 0.6f || c.h > r.h * 0.6f)) continue;
     bool clear = std::none_of(texts.begin(), texts.end(), [&](const Rect& t) { return overlap(c, t); }) &&
                  std::none_of(placed.begin(), placed.end(), [&](const Rect& t) { return overlap(c, t); });
     // Outside the button, it must not lie over another one either.
@@ -97,6 +98,12 @@ void place_tag(DrawList& screen, const Rect& r, std::string_view text, const std
   caption(screen, chosen->centre(), h * 0.8f, std::string(text), {1, 1, 1, 1}, of);
 }
 
+bool labelled_as(const DrawList& screen, const engine::Button& button, std::string_view text) {
+  return std::any_of(screen.commands().begin(), screen.commands().end(), [&](const DrawCommand& c) {
+    return c.kind == DrawKind::Text && c.object == &button.game_object() && c.text == text;
+  });
+}
+
 }  // namespace
 
 void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
@@ -104,7 +111,7 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
   if (ad_close) {
     // Over a full-screen ad only its close control takes a key.
     const std::vector<Rect> none;
-    place_tag(screen, *ad_close, action_tag(Action::Back), none, none, placed, nullptr);
+    place_tag(screen, *ad_close, false, action_tag(Action::Back), none, none, placed, nullptr);
     return;
   }
   std::vector<Rect> texts, buttons;
@@ -150,6 +157,10 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
     const bool pictured = std::any_of(screen.commands().begin(), screen.commands().end(),
                                       [&](const DrawCommand& c) { return c.object == &button->game_object(); });
     if (!pictured) continue;
+    // A numbered button's number is its key: its label already shows it.
+    if (pick_number(action) != 0 && button_number(*button) == pick_number(action) && labelled_as(screen, *button, tag)) {
+      continue;
+    }
     auto it = std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t.first == button; });
     if (it == tags.end()) {
       tags.emplace_back(button, std::string(tag));
@@ -163,7 +174,10 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
     for (const Rect& b : buttons) {
       if (b.x != r.x || b.y != r.y || b.w != r.w || b.h != r.h) others.push_back(b);
     }
-    place_tag(screen, r, text, texts, others, placed, &button->game_object());
+    const bool labelled = std::any_of(screen.commands().begin(), screen.commands().end(), [&](const DrawCommand& c) {
+      return c.kind == DrawKind::Text && c.object == &button->game_object() && !c.text.empty();
+    });
+    place_tag(screen, r, labelled, text, texts, others, placed, &button->game_object());
   }
 }
 
