@@ -18,15 +18,15 @@ const void* Focusable::identity() const {
   return draggable;
 }
 
-std::vector<Focusable> focusables(const DrawList& screen) {
-  std::vector<Focusable> items;
+void focusables(const DrawList& screen, std::vector<Focusable>& items) {
+  items.clear();
   const auto w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
   auto inside = [&](Point p) { return p.x >= 0 && p.y >= 0 && p.x < w && p.y < h; };
   for (const ButtonRegion& region : screen.buttons()) {
     // A button bound to nothing only stops taps reaching what is under it (a panel's backdrop).
     const engine::Button& b = *region.button;
     if (b.on_click.empty() && b.on_press.empty() && b.on_release.empty()) continue;
-    const app::Tap tap = app::finger_tap(screen, b);
+    const app::Tap tap = app::finger_tap(screen, b, false);
     if (tap) items.push_back({.button = region.button, .rect = region.rect});
   }
   for (const ControlRegion& control : screen.controls()) {
@@ -57,12 +57,28 @@ std::vector<Focusable> focusables(const DrawList& screen) {
                      [](const Focusable& a, const Focusable& b) { return a.rect.centre().x < b.rect.centre().x; });
     row = i;
   }
+}
+
+std::vector<Focusable> focusables(const DrawList& screen) {
+  std::vector<Focusable> items;
+  focusables(screen, items);
   return items;
 }
 
+namespace {
+
+// The items of the screen being looked at, kept from call to call (asked every frame).
+std::vector<Focusable>& scratch(const DrawList& screen) {
+  static std::vector<Focusable> items;
+  focusables(screen, items);
+  return items;
+}
+
+}  // namespace
+
 std::optional<Focusable> FocusRing::current(const DrawList& screen) const {
   if (!item_) return std::nullopt;
-  for (const Focusable& f : focusables(screen)) {
+  for (const Focusable& f : scratch(screen)) {
     if (f.identity() == item_) return f;
   }
   return std::nullopt;

@@ -35,6 +35,8 @@ struct Focusable {
 /// The items of `screen` that can take the focus, in reading order (rows top to bottom,
 /// each left to right).
 std::vector<Focusable> focusables(const DrawList& screen);
+/// The same into `items`, keeping its storage.
+void focusables(const DrawList& screen, std::vector<Focusable>& items);
 
 class FocusRing {
  public:

@@ -58,7 +58,7 @@ void Input::release(Source source, std::int64_t id, bool inside) {
 
 void Input::press_as_finger(std::int64_t id, engine::Button& button, const DrawList& screen) {
   // The same press a finger makes: at the point where one would land, the button on top there.
-  const app::Tap tap = app::finger_tap(screen, button);
+  const app::Tap tap = app::finger_tap(screen, button, false);
   if (!tap) return;
   if (const ButtonRegion* region = screen.button_at(tap.at)) press(Source::Key, id, region->button);
 }

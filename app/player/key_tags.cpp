@@ -50,10 +50,10 @@ void rect_shape(DrawList& screen, Rect r, engine::Color fill, engine::Color outl
   c.outline = outline;
 }
 
-void caption(DrawList& screen, Point at, float height, std::string text, engine::Color colour,
+void caption(DrawList& screen, Point at, float height, std::string_view text, engine::Color colour,
              const engine::GameObject* of) {
   DrawCommand& c = screen.add(DrawKind::Text, Layer::Overlay, of);
-  c.text = std::move(text);
+  c.text.assign(text);
   c.centre = at;
   c.text_height = height;
   c.fill = colour;
@@ -95,7 +95,7 @@ void place_tag(DrawList& screen, const Rect& r, bool labelled, std::string_view 
   }
   placed.push_back(*chosen);
   rect_shape(screen, *chosen, {0.12f, 0.12f, 0.16f, 0.85f}, {1, 1, 1, 0.8f}, of);
-  caption(screen, chosen->centre(), h * 0.8f, std::string(text), {1, 1, 1, 1}, of);
+  caption(screen, chosen->centre(), h * 0.8f, text, {1, 1, 1, 1}, of);
 }
 
 bool labelled_as(const DrawList& screen, const engine::Button& button, std::string_view text) {
@@ -107,14 +107,23 @@ bool labelled_as(const DrawList& screen, const engine::Button& button, std::stri
 }  // namespace
 
 void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
-  std::vector<Rect> placed;
+  // Kept from frame to frame: the hints are worked out every frame without the heap.
+  struct Tag {
+    const engine::Button* button = nullptr;
+    std::string text;
+  };
+  static std::vector<Rect> placed, texts, buttons, others;
+  static std::vector<Tag> tags;
+  placed.clear();
   if (ad_close) {
     // Over a full-screen ad only its close control takes a key.
-    const std::vector<Rect> none;
-    place_tag(screen, *ad_close, false, action_tag(Action::Back), none, none, placed, nullptr);
+    texts.clear();
+    buttons.clear();
+    place_tag(screen, *ad_close, false, action_tag(Action::Back), texts, buttons, placed, nullptr);
     return;
   }
-  std::vector<Rect> texts, buttons;
+  texts.clear();
+  buttons.clear();
   for (const DrawCommand& c : screen.commands()) {
     if (c.layer != Layer::Overlay) continue;
     if (c.kind == DrawKind::Text && c.object && !c.text.empty()) texts.push_back(text_box(c));
@@ -124,7 +133,8 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
   for (const ButtonRegion& region : screen.buttons()) buttons.push_back(region.rect);
 
   // The focus ring, and what the keys do to the item in it.
-  if (const auto focused = input.focus().current(screen)) {
+  const std::optional<Focusable> focused = input.focus().current(screen);
+  if (focused) {
     const Rect r = focused->rect;
     // Drawn as the focused item's, and clear, so the ring covers nothing a finger could press.
     const engine::GameObject* of = focused->button     ? &focused->button->game_object()
@@ -138,19 +148,20 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
     if (focused->draggable) how = input.key_grab() ? "\u2190\u2191\u2193\u2192 move  Enter let go" : "Enter: take it";
     if (!how.empty()) {
       const bool below = r.y + r.h + 24 < static_cast<float>(screen.height());
-      caption(screen, {r.x + r.w / 2, below ? r.y + r.h + 14 : r.y - 14}, 14, std::string(how), kRing, of);
+      caption(screen, {r.x + r.w / 2, below ? r.y + r.h + 14 : r.y - 14}, 14, how, kRing, of);
     }
   }
 
   // One tag a button, with every key that presses it now.
-  std::vector<std::pair<const engine::Button*, std::string>> tags;
+  std::size_t used = 0;
   for (std::size_t a = 0; a < static_cast<std::size_t>(Action::Count); ++a) {
     const auto action = static_cast<Action>(a);
     const std::string_view tag = action_tag(action);
     if (tag.empty()) continue;
     // While a text field is in view, the letters and digits type (the tag shows the first key).
     if (input.typing() && tag.size() == 1) continue;
-    const engine::Button* button = input.target(action, screen);
+    // Enter presses the focused button (nothing, on a focused control), else the default.
+    const engine::Button* button = action == Action::Ok && focused ? focused->button : key_target(action, screen);
     const ButtonRegion* region = button ? screen.region_of(button) : nullptr;
     if (!region) continue;
     // A button whose picture is hidden (its mesh off) still takes presses, but shows no tag.
@@ -161,23 +172,29 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
     if (pick_number(action) != 0 && button_number(*button) == pick_number(action) && labelled_as(screen, *button, tag)) {
       continue;
     }
-    auto it = std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t.first == button; });
-    if (it == tags.end()) {
-      tags.emplace_back(button, std::string(tag));
-    } else {
-      it->second += " " + std::string(tag);
+    auto it = std::find_if(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(used),
+                           [&](const Tag& t) { return t.button == button; });
+    if (it != tags.begin() + static_cast<std::ptrdiff_t>(used)) {
+      it->text += ' ';
+      it->text += tag;
+      continue;
     }
+    if (used == tags.size()) tags.emplace_back();
+    tags[used].button = button;
+    tags[used].text.assign(tag);
+    ++used;
   }
-  for (const auto& [button, text] : tags) {
+  for (std::size_t t = 0; t < used; ++t) {
+    const engine::Button* button = tags[t].button;
     const Rect r = screen.region_of(button)->rect;
-    std::vector<Rect> others;
+    others.clear();
     for (const Rect& b : buttons) {
       if (b.x != r.x || b.y != r.y || b.w != r.w || b.h != r.h) others.push_back(b);
     }
     const bool labelled = std::any_of(screen.commands().begin(), screen.commands().end(), [&](const DrawCommand& c) {
       return c.kind == DrawKind::Text && c.object == &button->game_object() && !c.text.empty();
     });
-    place_tag(screen, r, labelled, text, texts, others, placed, &button->game_object());
+    place_tag(screen, r, labelled, tags[t].text, texts, others, placed, &button->game_object());
   }
 }
 

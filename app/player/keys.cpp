@@ -152,7 +152,7 @@ engine::Button* key_target(Action action, const DrawList& screen) {
   // Keys press only what a finger could: shown, on screen and not covered. (Buttons wholly
   // off screen, like dialogs waiting to slide in, are passed over before asking.)
   auto pressable = [&](const ButtonRegion& region) {
-    return on_screen(screen, region.rect) && static_cast<bool>(app::finger_tap(screen, *region.button));
+    return on_screen(screen, region.rect) && static_cast<bool>(app::finger_tap(screen, *region.button, false));
   };
   if (const int wanted = pick_number(action)) {
     for (const ButtonRegion& region : screen.buttons()) {
