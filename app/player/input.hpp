@@ -39,6 +39,13 @@ using namespace screen;
 class Input;
 void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close = nullptr);
 
+/// A tag the last add_key_hints placed: where, and for which button (null over an ad).
+struct KeyTag {
+  const engine::Button* button = nullptr;
+  Rect rect{};
+};
+const std::vector<KeyTag>& last_key_tags();
+
 class Input {
  public:
   /// The engine whose objects get the pointer events that miss the buttons.

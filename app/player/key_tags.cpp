@@ -66,32 +66,40 @@ void place_tag(DrawList& screen, const Rect& r, bool labelled, std::string_view 
                const std::vector<Rect>& buttons, std::vector<Rect>& placed, const engine::GameObject* of) {
   const float h = std::clamp(r.h * 0.3f, 13.0f, 20.0f);
   const float w = h * (0.5f + 0.62f * static_cast<float>(glyphs(text)));
-  const std::array<Rect, 5> candidates = {
-      Rect{r.x + r.w - w - 2, r.y + 2, w, h},  // inside, top right
-      Rect{r.x + r.w - w, r.y - h - 2, w, h},  // above
-      Rect{r.x + r.w - w, r.y + r.h + 2, w, h},  // below
-      Rect{r.x + r.w + 2, r.y, w, h},          // right
-      Rect{r.x - w - 2, r.y, w, h},            // left
-  };
   const auto sw = static_cast<float>(screen.width()), sh = static_cast<float>(screen.height());
-  auto on_screen = [&](const Rect& c) { return c.x >= 0 && c.y >= 0 && c.x + c.w <= sw && c.y + c.h <= sh; };
+  // Kept on the screen, for a button that reaches past its edge.
+  auto fit = [&](Rect c) {
+    c.x = std::clamp(c.x, 0.0f, std::max(0.0f, sw - c.w));
+    c.y = std::clamp(c.y, 0.0f, std::max(0.0f, sh - c.h));
+    return c;
+  };
+  const std::array<Rect, 7> candidates = {
+      fit({r.x + r.w - w - 2, r.y + 2, w, h}),  // inside, top right
+      fit({r.x + r.w - w, r.y - h - 2, w, h}),  // above
+      fit({r.x + r.w - w, r.y + r.h + 2, w, h}),  // below
+      fit({r.x + r.w + 2, r.y, w, h}),          // right
+      fit({r.x - w - 2, r.y, w, h}),            // left
+      fit({r.x, r.y - h - 2, w, h}),            // above, on the left
+      fit({r.x, r.y + r.h + 2, w, h}),          // below, on the left
+  };
+  // The place that covers least: a text worst, then another button, then another tag.
   const Rect* chosen = nullptr;
-  for (std::size_t i = 0; i < candidates.size() && !chosen; ++i) {
+  int best = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
     const Rect& c = candidates[i];
-    if (!on_screen(c)) continue;
     // Inside only beside a label with room to spare; a picture alone is not covered.
     if (i == 0 && (!labelled || c.w > r.w * 0.6f || c.h > r.h * 0.6f)) continue;
-    bool clear = std::none_of(texts.begin(), texts.end(), [&](const Rect& t) { return overlap(c, t); }) &&
-                 std::none_of(placed.begin(), placed.end(), [&](const Rect& t) { return overlap(c, t); });
-    // Outside the button, it must not lie over another one either.
-    if (clear && i > 0) {
-      clear = std::none_of(buttons.begin(), buttons.end(), [&](const Rect& b) { return overlap(c, b); });
+    int cost = 0;
+    for (const Rect& t : texts) cost += overlap(c, t) ? 100 : 0;
+    if (i > 0) {
+      for (const Rect& o : buttons) cost += overlap(c, o) ? 10 : 0;
     }
-    if (clear) chosen = &c;
-  }
-  if (!chosen) {
-    // Crowded all round: above or below the button, whichever the screen has room for.
-    chosen = on_screen(candidates[1]) ? &candidates[1] : &candidates[2];
+    for (const Rect& p : placed) cost += overlap(c, p) ? 5 : 0;
+    if (!chosen || cost < best) {
+      chosen = &c;
+      best = cost;
+    }
+    if (cost == 0) break;
   }
   placed.push_back(*chosen);
   rect_shape(screen, *chosen, {0.12f, 0.12f, 0.16f, 0.85f}, {1, 1, 1, 0.8f}, of);
@@ -106,6 +114,12 @@ bool labelled_as(const DrawList& screen, const engine::Button& button, std::stri
 
 }  // namespace
 
+namespace {
+std::vector<KeyTag> g_placed_tags;
+}  // namespace
+
+const std::vector<KeyTag>& last_key_tags() { return g_placed_tags; }
+
 void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
   // Kept from frame to frame: the hints are worked out every frame without the heap.
   struct Tag {
@@ -115,11 +129,13 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
   static std::vector<Rect> placed, texts, buttons, others;
   static std::vector<Tag> tags;
   placed.clear();
+  g_placed_tags.clear();
   if (ad_close) {
     // Over a full-screen ad only its close control takes a key.
     texts.clear();
     buttons.clear();
     place_tag(screen, *ad_close, false, action_tag(Action::Back), texts, buttons, placed, nullptr);
+    g_placed_tags.push_back({nullptr, placed.back()});
     return;
   }
   texts.clear();
@@ -195,6 +211,7 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
       return c.kind == DrawKind::Text && c.object == &button->game_object() && !c.text.empty();
     });
     place_tag(screen, r, labelled, tags[t].text, texts, others, placed, &button->game_object());
+    g_placed_tags.push_back({button, placed.back()});
   }
 }
 

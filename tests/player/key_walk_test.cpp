@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -134,8 +135,40 @@ class KeyWalk : public ::testing::TestWithParam<Size> {
     tap(Key::Return);
   }
 
+  /// The key tags leave every label readable and cover no other button.
+  void tags_clear(const std::string& where) {
+    const player::DrawList& screen = look();
+    const std::vector<player::KeyTag> tags = player::last_key_tags();
+    auto overlap = [](const player::Rect& a, const player::Rect& b) {
+      return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (const player::KeyTag& tag : tags) {
+      const auto& r = tag.rect;
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= static_cast<float>(screen.width()) &&
+                  r.y + r.h <= static_cast<float>(screen.height()))
+          << where << ": a tag leaves the screen";
+      for (const player::DrawCommand& c : screen.commands()) {
+        if (c.kind != player::DrawKind::Text || !c.object || c.text.empty()) continue;
+        // A tag's own caption sits at its centre.
+        if (std::any_of(tags.begin(), tags.end(), [&](const player::KeyTag& t) {
+              return t.rect.centre().x == c.centre.x && t.rect.centre().y == c.centre.y;
+            })) {
+          continue;
+        }
+        const float w = 0.6f * c.text_height * static_cast<float>(c.text.size());
+        const player::Rect label{c.centre.x - w / 2, c.centre.y - c.text_height / 2, w, c.text_height};
+        EXPECT_FALSE(overlap(r, label)) << where << ": a tag covers \"" << c.text << "\"";
+      }
+      for (engine::Button* b : pressable()) {
+        if (b == tag.button) continue;
+        EXPECT_FALSE(overlap(r, look().region_of(b)->rect)) << where << ": a tag covers " << b->game_object().path();
+      }
+    }
+  }
+
   /// Walks every pressable button of the screen now; `where` names the screen in failures.
   void walk(const std::string& where) {
+    tags_clear(where);
     const std::vector<engine::Button*> buttons = pressable();
     EXPECT_FALSE(buttons.empty()) << where << ": nothing to press";
     for (engine::Button* b : buttons) {
@@ -149,6 +182,7 @@ class KeyWalk : public ::testing::TestWithParam<Size> {
       const auto f = session->input().focus().current(look());
       ASSERT_TRUE(f && f->button == b) << name << " is not focused after its keys";
       EXPECT_EQ(session->input().target(player::Action::Ok, look()), b) << name;
+      tags_clear(name + " focused");
       session->input().key(Key::Return, true, look());
       EXPECT_TRUE(b->held()) << name << " is not pressed by Enter";
       session->input().release_all();  // no click: the walk goes on on this screen
