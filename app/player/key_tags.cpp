@@ -134,8 +134,13 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
     // Over a full-screen ad only its close control takes a key.
     texts.clear();
     buttons.clear();
-    place_tag(screen, *ad_close, false, action_tag(Action::Back), texts, buttons, placed, nullptr);
-    g_placed_tags.push_back({nullptr, placed.back()});
+    // Beside it on the left, where the ad leaves the corner free.
+    const Rect c = *ad_close;
+    const float h = std::clamp(c.h * 0.35f, 13.0f, 20.0f), w = h * (0.5f + 0.62f * 3);
+    const Rect tag{std::max(0.0f, c.x - w - 6), c.y + (c.h - h) / 2, w, h};
+    rect_shape(screen, tag, {0.12f, 0.12f, 0.16f, 0.85f}, {1, 1, 1, 0.8f}, nullptr);
+    caption(screen, tag.centre(), h * 0.8f, action_tag(Action::Back), {1, 1, 1, 1}, nullptr);
+    g_placed_tags.push_back({nullptr, tag});
     return;
   }
   texts.clear();

@@ -18,12 +18,13 @@ constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
 
 constexpr std::array<std::string_view, kKeys> kKeyNames = {
     "Up", "Down", "Left", "Right", "W", "A", "S", "D", "P", "Return", "Escape", "C",
-    "R",  "M",    "Y",    "N",     "F", "Tab", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    "R",  "M",    "Y",    "N",     "F", "V", "Tab", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
 constexpr std::array<Action, kKeys> kKeyActions = {
     Action::Accelerate, Action::Brake,  Action::Left,      Action::Right,     Action::Accelerate, Action::Left,
     Action::Brake,      Action::Right,  Action::Pause,     Action::Ok,        Action::Back,       Action::Camera,
-    Action::Replay,     Action::Menu,   Action::Yes,       Action::No,        Action::FreeDrive,  Action::NextFocus,
+    Action::Replay,     Action::Menu,   Action::Yes,       Action::No,        Action::FreeDrive,  Action::Video,
+    Action::NextFocus,
     Action::Pick1,      Action::Pick2,  Action::Pick3,     Action::Pick4,     Action::Pick5,      Action::Pick6,
     Action::Pick7,      Action::Pick8,  Action::Pick9};
 
@@ -122,6 +123,7 @@ const std::vector<ActionBinding>& action_bindings() {
       {Action::No, "quitNo"},
       {Action::No, "NotNow"},
       {Action::FreeDrive, "FreeLevelUp"},
+      {Action::Video, "WatchVideo"},
   };
   return bindings;
 }
@@ -180,7 +182,7 @@ engine::Button* key_target(Action action, const DrawList& screen) {
 
 std::string_view action_tag(Action action) {
   static constexpr std::array<std::string_view, static_cast<std::size_t>(Action::Count)> kTags = {
-      "\u2191 W", "\u2193 S", "\u2190 A", "\u2192 D", "P", "Enter", "Esc", "C", "R", "M", "Y", "N", "F", "",
+      "\u2191 W", "\u2193 S", "\u2190 A", "\u2192 D", "P", "Enter", "Esc", "C", "R", "M", "Y", "N", "F", "V", "",
       "1",        "2",        "3",        "4",        "5", "6",     "7",   "8", "9"};
   return action < Action::Count ? kTags[static_cast<std::size_t>(action)] : std::string_view{};
 }

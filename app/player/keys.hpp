@@ -26,7 +26,7 @@ using namespace screen;
 /// The keys the player maps, by the names SDL gives them.
 enum class Key : std::uint8_t {
   Up, Down, Left, Right, W, A, S, D, P, Return, Escape, C,
-  R, M, Y, N, F, Tab,
+  R, M, Y, N, F, V, Tab,
   Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
   Count
 };
@@ -40,7 +40,7 @@ bool types_character(Key key);
 /// What a key does.
 enum class Action : std::uint8_t {
   Accelerate, Brake, Left, Right, Pause, Ok, Back, Camera,
-  Replay, Menu, Yes, No, FreeDrive, NextFocus,
+  Replay, Menu, Yes, No, FreeDrive, Video, NextFocus,
   Pick1, Pick2, Pick3, Pick4, Pick5, Pick6, Pick7, Pick8, Pick9,
   Count
 };

@@ -43,6 +43,7 @@ std::optional<Key> key_of(SDL_Keycode code) {
     case SDLK_y: return Key::Y;
     case SDLK_n: return Key::N;
     case SDLK_f: return Key::F;
+    case SDLK_v: return Key::V;
     case SDLK_TAB: return Key::Tab;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return Key::Return;

@@ -303,6 +303,16 @@ TEST(KeyNames, RoundTripAndMapToActions) {
   EXPECT_EQ(player::action_of(Key::S), player::Action::Brake);
   EXPECT_EQ(player::action_of(Key::D), player::Action::Right);
   EXPECT_EQ(player::action_of(Key::P), player::Action::Pause);
+  EXPECT_EQ(player::action_of(Key::Digit7), player::Action::Pick7);
+  EXPECT_EQ(player::pick_number(player::Action::Pick7), 7);
+  // Every action has a key, and every one but the focus's Tab shows a tag.
+  for (int a = 0; a < static_cast<int>(player::Action::Count); ++a) {
+    const auto action = static_cast<player::Action>(a);
+    bool keyed = false;
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) keyed = keyed || player::action_of(static_cast<Key>(k)) == action;
+    EXPECT_TRUE(keyed) << "action " << a;
+    EXPECT_EQ(player::action_tag(action).empty(), action == player::Action::NextFocus) << "action " << a;
+  }
 }
 
 TEST(KeyEvents, TextLinesAreTyped) {
