@@ -92,8 +92,12 @@ bool FocusRing::move(Point direction, const DrawList& screen, const engine::Butt
     if (f.identity() == item_) from = &f;
   }
   if (!from) {
-    // The panel's default first, else something to drag (the crack game's hammer).
-    auto it = std::find_if(items.begin(), items.end(), [&](const Focusable& f) { return start && f.button == start; });
+    // A panel of switches and sliders starts on its first control (they are what the arrows
+    // are for there), else the panel's default button, else something to drag (the hammer).
+    auto it = std::find_if(items.begin(), items.end(), [](const Focusable& f) { return f.toggle || f.slider; });
+    if (it == items.end()) {
+      it = std::find_if(items.begin(), items.end(), [&](const Focusable& f) { return start && f.button == start; });
+    }
     if (it == items.end()) it = std::find_if(items.begin(), items.end(), [](const Focusable& f) { return f.draggable; });
     focus(it != items.end() ? *it : items.front());
     return true;

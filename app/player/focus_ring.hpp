@@ -44,8 +44,9 @@ class FocusRing {
   /// longer there (a panel closed over it, or it left the screen).
   std::optional<Focusable> current(const DrawList& screen) const;
   /// Moves the focus towards `direction` (screen axes): to the item nearest that way, ahead
-  /// of the focused one. With nothing focused, focuses `start` when it can take the focus,
-  /// else the first draggable, else the first item in reading order. False when there is nothing to focus.
+  /// of the focused one. With nothing focused, focuses the first toggle or slider, else
+  /// `start` when it can take the focus, else the first draggable, else the first item in
+  /// reading order. False when there is nothing to focus.
   bool move(Point direction, const DrawList& screen, const engine::Button* start);
   /// The next item in reading order, after the last the first again.
   bool next(const DrawList& screen);

@@ -168,8 +168,24 @@ void add_key_hints(DrawList& screen, const Input& input, const Rect* ad_close) {
     if (focused->toggle || focused->slider) how = "\u2191\u2193 choose  \u2190\u2192 change";
     if (focused->draggable) how = input.key_grab() ? "\u2190\u2191\u2193\u2192 move  Enter let go" : "Enter: take it";
     if (!how.empty()) {
-      const bool below = r.y + r.h + 24 < static_cast<float>(screen.height());
-      caption(screen, {r.x + r.w / 2, below ? r.y + r.h + 14 : r.y - 14}, 14, how, kRing, of);
+      // Below, above, right or left of the ring, wherever it covers the least text.
+      const float h = 14, w = 0.6f * h * static_cast<float>(glyphs(how));
+      const std::array<Point, 4> at = {Point{r.x + r.w / 2, r.y + r.h + 6 + h / 2}, Point{r.x + r.w / 2, r.y - 6 - h / 2},
+                                       Point{r.x + r.w + 8 + w / 2, r.y + r.h / 2}, Point{r.x - 8 - w / 2, r.y + r.h / 2}};
+      const auto sw = static_cast<float>(screen.width()), sh = static_cast<float>(screen.height());
+      Point best = at[0];
+      int best_cost = -1;
+      for (const Point& p : at) {
+        const Rect box{p.x - w / 2, p.y - h / 2, w, h};
+        int cost = box.x < 0 || box.y < 0 || box.x + w > sw || box.y + h > sh ? 1000 : 0;
+        for (const Rect& t : texts) cost += overlap(box, t) ? 100 : 0;
+        for (const Rect& b : buttons) cost += overlap(box, b) ? 10 : 0;
+        if (best_cost < 0 || cost < best_cost) {
+          best = p;
+          best_cost = cost;
+        }
+      }
+      caption(screen, best, h, how, kRing, of);
     }
   }
 
