@@ -286,6 +286,7 @@ void Input::pointer_up(std::int64_t id, Point at, const DrawList& screen) {
 
 void Input::release_all() {
   slides_.clear();
+  drop_key_grab();
   while (!held_.empty()) {
     const Held h = held_.back();
     release(h.source, h.id, false);
