@@ -158,15 +158,19 @@ void check_exists(Step& s) {
   std::string name = s.name("an object name");
   s.end();
   if (s.checking()) return;
-  bool found = find_active(s.engine(), name) != nullptr;
-  s.expect(found, find_any(s.engine(), name) ? "a hidden object" : "no object");
+  const Lookup found = look_up(s.engine(), name);
+  if (!found.ambiguous.empty()) s.fail(found.ambiguous);
+  s.expect(found.active != nullptr, found.any ? "a hidden object" : "no object");
 }
 
 void check_missing(Step& s) {
   std::string name = s.name("an object name");
   s.end();
   if (s.checking()) return;
-  GameObject* o = find_active(s.engine(), name);
+  const Lookup found = look_up(s.engine(), name);
+  // Several active objects at a path are still objects there.
+  if (found.several_active) s.fail(found.ambiguous);
+  GameObject* o = found.active;
   s.expect(o == nullptr, o ? "the active object " + quoted(o->path()) : std::string());
 }
 

@@ -296,37 +296,89 @@ Value vector_value(std::string label, Vec3 v) {
 
 // ---- looking objects up ------------------------------------------------------------------
 
-/// The active object called `name` (or at the path "Root/Child"), as the game finds it.
-GameObject* find_active(const engine::Engine& e, std::string_view name) {
-  if (GameObject* o = e.find(name)) return o;
-  if (name.find('/') != std::string_view::npos) return e.find_path(name);
-  return nullptr;
+namespace {
+
+// Every live object at `path` "A/B/C": A is any object of that name (a root or not), each
+// further part a child of the one before. Objects are kept in creation order.
+std::vector<GameObject*> objects_at(const engine::Engine& e, std::string_view path) {
+  std::vector<GameObject*> at;
+  const auto slash = path.find('/');
+  for (GameObject* o : e.objects_named(path.substr(0, slash))) {
+    if (!o->destroyed()) at.push_back(o);
+  }
+  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  while (!rest.empty() && !at.empty()) {
+    const auto next_slash = rest.find('/');
+    const std::string_view part = rest.substr(0, next_slash);
+    rest = next_slash == std::string_view::npos ? std::string_view{} : rest.substr(next_slash + 1);
+    std::vector<GameObject*> children;
+    for (GameObject* o : at) {
+      for (GameObject* c : o->children()) {
+        if (!c->destroyed() && c->name() == part) children.push_back(c);
+      }
+    }
+    at = std::move(children);
+  }
+  return at;
 }
 
-/// Like find_active, but hidden objects too (an active one first).
-GameObject* find_any(const engine::Engine& e, std::string_view name) {
-  const auto& named = e.objects_named(name);
-  for (GameObject* o : named) {
-    if (o->active_in_hierarchy()) return o;
-  }
-  if (!named.empty()) return named.front();
-  auto slash = name.find('/');
-  if (slash == std::string_view::npos || slash == 0) return nullptr;
-  if (GameObject* o = e.find_path(name)) return o;
-  for (GameObject* root : e.objects_named(name.substr(0, slash))) {
-    if (GameObject* c = root->find_child(name.substr(slash + 1))) return c;
-  }
-  return nullptr;
+bool is_path(std::string_view name) {
+  const auto slash = name.find('/');
+  return slash != std::string_view::npos && slash > 0 && name.back() != '/' &&
+         name.find("//") == std::string_view::npos;
 }
+
+}  // namespace
+
+Lookup look_up(const engine::Engine& e, std::string_view name) {
+  Lookup out;
+  // A whole name first: object names may hold a '/'.
+  const auto& named = e.objects_named(name);
+  if (!named.empty() || !is_path(name)) {
+    out.active = e.find(name);
+    for (GameObject* o : named) {
+      if (!o->destroyed()) {
+        out.any = out.active ? out.active : o;
+        break;
+      }
+    }
+    return out;
+  }
+  std::vector<GameObject*> at = objects_at(e, name);
+  std::vector<GameObject*> active;
+  for (GameObject* o : at) {
+    if (o->active_in_hierarchy()) active.push_back(o);
+  }
+  // One active object answers even when hidden ones share the path; else one hidden one.
+  const std::vector<GameObject*>& candidates = active.empty() ? at : active;
+  if (candidates.size() > 1) {
+    out.ambiguous = std::to_string(candidates.size()) + (active.empty() ? " hidden" : " active") +
+                    " objects are at " + quoted(name) + ":";
+    for (GameObject* o : candidates) out.ambiguous += " " + quoted(o->path());
+    out.several_active = !active.empty();
+    return out;
+  }
+  if (!active.empty()) out.active = active.front();
+  if (!candidates.empty()) out.any = candidates.front();
+  return out;
+}
+
+GameObject* find_active(const engine::Engine& e, std::string_view name) { return look_up(e, name).active; }
+
+GameObject* find_any(const engine::Engine& e, std::string_view name) { return look_up(e, name).any; }
 
 GameObject& require_active(Step& s, const std::string& name) {
-  if (GameObject* o = find_active(s.engine(), name)) return *o;
-  if (find_any(s.engine(), name)) s.fail(quoted(name) + " is hidden");
+  const Lookup found = look_up(s.engine(), name);
+  if (found.active) return *found.active;
+  if (!found.ambiguous.empty()) s.fail(found.ambiguous);
+  if (found.any) s.fail(quoted(name) + " is hidden");
   s.fail("no object " + quoted(name));
 }
 
 GameObject& require_any(Step& s, const std::string& name) {
-  if (GameObject* o = find_any(s.engine(), name)) return *o;
+  const Lookup found = look_up(s.engine(), name);
+  if (found.any) return *found.any;
+  if (!found.ambiguous.empty()) s.fail(found.ambiguous);
   s.fail("no object " + quoted(name));
 }
 

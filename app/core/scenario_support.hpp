@@ -259,7 +259,19 @@ class Step {
 
 // ---- looking objects up ------------------------------------------------------------------
 
-/// The active object called `name` (or at the path "Root/Child"), as the game finds it.
+/// An object found by name or by path. A name is an object's whole name; a path "A/B/C"
+/// (used when no object has the whole text as its name) starts at any object called A, a
+/// root or not, and goes down through children called B, then C.
+struct Lookup {
+  GameObject* active = nullptr;  ///< The active object there, as the game finds it.
+  GameObject* any = nullptr;     ///< The active one, else a hidden one.
+  /// When a path leads to several objects (several active, or no active and several
+  /// hidden): which, by their full paths; the pointers are then null.
+  std::string ambiguous;
+  bool several_active = false;  ///< Ambiguous among active objects.
+};
+Lookup look_up(const engine::Engine& e, std::string_view name);
+/// The active object called `name` (or at a path), as the game finds it.
 GameObject* find_active(const engine::Engine& e, std::string_view name);
 /// Like find_active, but hidden objects too (an active one first).
 GameObject* find_any(const engine::Engine& e, std::string_view name);

@@ -60,10 +60,11 @@ const screen::DrawList& touch_screen(engine::Engine& engine, const engine::State
   return list;
 }
 
-Tap finger_tap(const screen::DrawList& screen, const engine::Button& button) {
+Tap finger_tap(const screen::DrawList& screen, const engine::Button& button, bool explain) {
   Tap tap;
   const engine::GameObject& o = button.game_object();
   const screen::ButtonRegion* region = screen.region_of(&button);
+  if (!region && !explain) return tap;
   if (!region) {
     if (button.destroyed() || o.destroyed()) {
       tap.refusal = named(o) + " is destroyed";
@@ -78,6 +79,7 @@ Tap finger_tap(const screen::DrawList& screen, const engine::Button& button) {
   }
   const Rect visible = clip(region->rect, static_cast<float>(screen.width()),
                             static_cast<float>(screen.height()));
+  if ((visible.w <= 0 || visible.h <= 0) && !explain) return tap;
   if (visible.w <= 0 || visible.h <= 0) {
     char where[96];
     std::snprintf(where, sizeof where, " (at x %.0f to %.0f, y %.0f to %.0f on a %dx%d screen)",
@@ -102,7 +104,7 @@ Tap finger_tap(const screen::DrawList& screen, const engine::Button& button) {
       if (!first_cover) first_cover = cover;
     }
   }
-  tap.refusal = named(o) + " is covered by " + named(*first_cover);
+  if (explain) tap.refusal = named(o) + " is covered by " + named(*first_cover);
   return tap;
 }
 

@@ -38,7 +38,8 @@ struct Tap {
 const screen::DrawList& touch_screen(engine::Engine& engine, const engine::StateTable& state);
 
 /// Where a finger could press `button` on `screen` (a draw list of the current frame).
-Tap finger_tap(const screen::DrawList& screen, const engine::Button& button);
+/// Without `explain`, a refusal is left empty (nothing is allocated: the keys ask every frame).
+Tap finger_tap(const screen::DrawList& screen, const engine::Button& button, bool explain = true);
 
 /// True when `at` on `screen` lands on `button` and nothing is painted over it there.
 bool finger_reaches(const screen::DrawList& screen, const engine::Button& button, screen::Point at);

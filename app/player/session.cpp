@@ -82,7 +82,7 @@ void Session::frame(float real_seconds) {
   played_ += static_cast<double>(real_seconds);
   // The game reads the back key's held state during the frame.
   engine_->services().back_key = input_.back_held();
-  input_.hold_drags();
+  input_.hold_drags(real_seconds);
   fresh_scene_ = false;  // this frame is the scene's first (a load during it sets it again)
   engine_->step(real_seconds);
   const int vibrations = engine_->services().vibrations;
@@ -126,7 +126,12 @@ const DrawList& Session::draw(int width, int height) {
   builder_.build(*engine_, width, height, screen_);
   // Markers move clear of an ad laid over the list (they already are of the rest).
   if (add_ad_standins(engine_->services().ads, screen_)) builder_.settle_markers(screen_);
-  add_key_hints(screen_, input_.focus());
+  if (fullscreen_ad(engine_->services().ads)) {
+    const Rect close = ad_close_rect(width, height);
+    add_key_hints(screen_, input_, &close);
+  } else {
+    add_key_hints(screen_, input_);
+  }
   return screen_;
 }
 

@@ -38,12 +38,25 @@ std::optional<Key> key_of(SDL_Keycode code) {
     case SDLK_d: return Key::D;
     case SDLK_p: return Key::P;
     case SDLK_c: return Key::C;
+    case SDLK_r: return Key::R;
+    case SDLK_m: return Key::M;
+    case SDLK_y: return Key::Y;
+    case SDLK_n: return Key::N;
+    case SDLK_f: return Key::F;
+    case SDLK_v: return Key::V;
+    case SDLK_TAB: return Key::Tab;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return Key::Return;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: return Key::Escape;
-    default: return std::nullopt;
+    default: break;
   }
+  // The digits of the main row and of the keypad pick numbered buttons.
+  if (code >= SDLK_1 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDLK_1));
+  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) {
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDLK_KP_1));
+  }
+  return std::nullopt;
 }
 
 struct WindowDeleter {

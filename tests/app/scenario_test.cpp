@@ -541,6 +541,37 @@ TEST(ScenarioObjects, ShowHideAndLookupsReachHiddenObjects) {
   EXPECT_EQ(p.result.assertions_passed, 9);
 }
 
+TEST(ScenarioObjects, PathsStartAtAnyObjectAndNameEveryObjectWhenAmbiguous) {
+  Played found = play(
+      "load \"Bench\"\n"
+      "assert position \"Box/Lid\" (3, 1, 0)        # below a root, the hidden twin aside\n"
+      "assert position \"Shelf/Box/Lid\" (3, 1, 0)\n"
+      "assert exists \"Box/Lid\"\n"
+      "assert missing \"Shelf/Lid\"                 # a child's child is no child\n"
+      "hide \"Box/Lid\"\n"
+      "assert active \"Shelf/Box/Lid\" == false\n");
+  EXPECT_EQ(found.status(), kPassed) << found.out;
+
+  struct Case {
+    const char* steps;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"hide \"Shelf\"\nprint position \"Box/Lid\"",
+       "t.scn:3: print position \"Box/Lid\": 2 hidden objects are at \"Box/Lid\": \"Shelf/Box/Lid\" \"Spare/Box/Lid\""},
+      {"show \"Spare\"\nassert exists \"Box/Lid\"",
+       "t.scn:3: assert exists \"Box/Lid\": 2 active objects are at \"Box/Lid\": \"Shelf/Box/Lid\" \"Spare/Box/Lid\""},
+      {"show \"Spare\"\nassert missing \"Box/Lid\"",
+       "t.scn:3: assert missing \"Box/Lid\": 2 active objects are at \"Box/Lid\": \"Shelf/Box/Lid\" \"Spare/Box/Lid\""},
+      {"hide \"Shelf\"\nassert exists \"Shelf/Box/Lid\"", "t.scn:3: assertion failed: exists \"Shelf/Box/Lid\", got a hidden object"},
+  };
+  for (const Case& c : cases) {
+    Played p = play(std::string("load \"Bench\"\n") + c.steps + "\n");
+    EXPECT_EQ(p.status(), kFailed) << c.steps << "\n" << p.out;
+    EXPECT_TRUE(has_line(p.out, c.message)) << p.out;
+  }
+}
+
 TEST(ScenarioObjects, PlaceRotateAndReadTransforms) {
   Played p = play(
       "load \"Bench\"\n"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -100,6 +101,16 @@ TEST_F(AdScreens, InterstitialAfterAGameOverClosesWithTheBackKey) {
   ASSERT_EQ(player::fullscreen_ad(sdk()), AdFormat::Interstitial);
   EXPECT_TRUE(text_drawn("Advertisement"));
   shoot("interstitial");
+  // Only the ad's close control shows a key: none of the game's tags is drawn over the ad.
+  look();
+  const auto& tags = player::last_key_tags();
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags.front().button, nullptr);
+  const player::Rect close = player::ad_close_rect(kW, kH);
+  EXPECT_LT(std::abs(tags.front().rect.centre().x - close.centre().x), close.w + tags.front().rect.w);
+  for (const auto& c : look().commands()) {
+    EXPECT_FALSE(c.kind == player::DrawKind::Text && c.text == "Enter") << "a game's tag over the ad";
+  }
   EXPECT_TRUE(player::ad_key(sdk(), false, true));  // other keys go nowhere
   EXPECT_NE(sdk().showing(AdFormat::Interstitial), nullptr);
   EXPECT_TRUE(player::ad_key(sdk(), true, true));

@@ -17,6 +17,7 @@
 #include "platform/input_field.hpp"
 #include "platform/render.hpp"
 #include "platform/services.hpp"
+#include "platform/text_label.hpp"
 
 namespace {
 
@@ -302,6 +303,16 @@ TEST(KeyNames, RoundTripAndMapToActions) {
   EXPECT_EQ(player::action_of(Key::S), player::Action::Brake);
   EXPECT_EQ(player::action_of(Key::D), player::Action::Right);
   EXPECT_EQ(player::action_of(Key::P), player::Action::Pause);
+  EXPECT_EQ(player::action_of(Key::Digit7), player::Action::Pick7);
+  EXPECT_EQ(player::pick_number(player::Action::Pick7), 7);
+  // Every action has a key, and every one but the focus's Tab shows a tag.
+  for (int a = 0; a < static_cast<int>(player::Action::Count); ++a) {
+    const auto action = static_cast<player::Action>(a);
+    bool keyed = false;
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) keyed = keyed || player::action_of(static_cast<Key>(k)) == action;
+    EXPECT_TRUE(keyed) << "action " << a;
+    EXPECT_EQ(player::action_tag(action).empty(), action == player::Action::NextFocus) << "action " << a;
+  }
 }
 
 TEST(KeyEvents, TextLinesAreTyped) {
@@ -404,7 +415,8 @@ class Recorder : public engine::Component {
     static constexpr engine::Operation ops[] = {
         engine::op<&Recorder::record>("ResumeBtnUp"), engine::op<&Recorder::record>("ReplayBtnUp"),
         engine::op<&Recorder::record_level>("LoadNextlevel"), engine::op<&Recorder::record>("PauseBtnUp"),
-        engine::op<&Recorder::record>("NextLevelBtnUp")};
+        engine::op<&Recorder::record>("NextLevelBtnUp"), engine::op<&Recorder::record>("quit_No"),
+        engine::op<&Recorder::record>("levelMethod"), engine::op<&Recorder::record>("MenuBtnUp")};
     return ops;
   }
 };
@@ -485,6 +497,86 @@ TEST_F(KeyPathTest, PDoesNothingUnderACompletionDialogAndKeysSkipCoveredButtons)
   EXPECT_EQ(calls(), Calls{"Pause"});
 }
 
+TEST_F(KeyPathTest, EscapeTakesTheWayBackElseItIsTheBackKey) {
+  GameObject& no = button("No", *ui, {-3, 0, 0}, "quit_No");
+  button("Resume", *ui, {3, 0, 0}, "ResumeBtnUp");
+  builder.build(e, 1000, 500, screen);
+  input.key(Key::Escape, true, screen);
+  EXPECT_FALSE(input.back_held()) << "a button took the key";
+  input.key(Key::Escape, false, screen);
+  EXPECT_EQ(calls(), Calls{"No"}) << "the quit panel's No before Resume";
+  EXPECT_FALSE(input.take_back());
+  no.set_active(false);
+  tap(Key::Escape);
+  EXPECT_EQ(calls(), Calls{"Resume"});
+  e.find("Resume")->set_active(false);
+  builder.build(e, 1000, 500, screen);
+  input.key(Key::Escape, true, screen);
+  EXPECT_TRUE(input.back_held()) << "nothing to press: the game's back key";
+  input.key(Key::Escape, false, screen);
+  EXPECT_TRUE(input.take_back());
+  EXPECT_EQ(calls(), Calls{});
+}
+
+TEST_F(KeyPathTest, DigitsPickNumberedButtonsByArgumentOrLabel) {
+  button("Level3", *ui, {-4, 0, 0}, "LoadNextlevel", 3);
+  GameObject& five = button("Five", *ui, {4, 0, 0}, "levelMethod");
+  five.add_component<engine::TextLabel>().text = "5";
+  button("Menu", *ui, {0, 3, 0}, "MenuBtnUp");
+  struct Case {
+    Key key;
+    Calls expected;
+  };
+  const Case cases[] = {
+      {Key::Digit3, {"Level3"}}, {Key::Digit5, {"Five"}}, {Key::Digit4, {}}, {Key::M, {"Menu"}},
+  };
+  for (const Case& c : cases) {
+    tap(c.key);
+    EXPECT_EQ(calls(), c.expected) << player::key_name(c.key);
+  }
+  // With a text field in view, letters and digits are typed, not pressed.
+  e.create_object("Name", ui).add_component<engine::InputField>();
+  input.attach(e);
+  tap(Key::Digit3);
+  tap(Key::M);
+  EXPECT_EQ(calls(), Calls{});
+  EXPECT_TRUE(input.typing());
+}
+
+TEST_F(KeyPathTest, ArrowsMoveTheFocusToTheNearestButtonAheadAndEnterPressesIt) {
+  // A row of three over a wide button: Replay is the default.
+  button("Left", *ui, {-4, 1, 0}, "MenuBtnUp");
+  button("Middle", *ui, {0, 1, 0}, "NextLevelBtnUp");
+  button("Right", *ui, {4, 1, 0}, "quit_No");
+  GameObject& below = button("Below", *ui, {0.5f, -2, 0}, "ReplayBtnUp");
+  auto focused = [&]() -> std::string {
+    const auto f = input.focus().current(screen);
+    return f && f->button ? f->button->game_object().name() : "";
+  };
+  struct Step {
+    Key key;
+    const char* focus;
+  };
+  const Step steps[] = {
+      {Key::Up, "Middle"},     // the first arrow shows the ring on the default button (Next)
+      {Key::Left, "Left"},     {Key::Left, "Left"},  // nothing further left: it stays
+      {Key::Right, "Middle"},  {Key::Right, "Right"}, {Key::Down, "Below"},
+      {Key::Up, "Middle"},     {Key::Tab, "Right"},  {Key::Tab, "Below"}, {Key::Tab, "Left"},
+  };
+  for (const Step& step : steps) {
+    tap(step.key);
+    EXPECT_EQ(focused(), step.focus) << "after " << player::key_name(step.key);
+  }
+  EXPECT_EQ(calls(), Calls{}) << "moving the focus presses nothing";
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Left"});
+  // The focused button gone (a panel closed), Enter is the default again.
+  e.find("Left")->set_active(false);
+  tap(Key::Return);
+  EXPECT_EQ(calls(), Calls{"Middle"});
+  (void)below;
+}
+
 TEST_F(KeyPathTest, AKeyHeldBeforeItsButtonAppearsActsOnceItAppears) {
   GameObject& next = button("Next", *ui, {0, 0, 0}, "NextLevelBtnUp");
   next.set_active(false);
@@ -548,19 +640,29 @@ TEST_F(ControlsTest, ATapFlipsAToggleAndADragMovesASlider) {
   EXPECT_NEAR(slider->value, -80, 0.01f) << "the drag ended with the pointer";
 }
 
-TEST_F(ControlsTest, UpAndDownChooseAControlLeftAndRightChangeIt) {
-  input.key(Key::Right, true, screen);
-  input.key(Key::Right, false, screen);
+TEST_F(ControlsTest, ArrowsChooseAControlLeftAndRightChangeItEnterFlipsAToggle) {
+  auto tap = [&](Key k) {
+    input.key(k, true, screen);
+    input.key(k, false, screen);
+  };
+  auto focused = [&] { return input.focus().current(screen); };
+  tap(Key::Right);  // the first arrow only shows the ring, on the first control in reading order
+  ASSERT_TRUE(focused());
+  EXPECT_EQ(focused()->toggle, toggle);
+  EXPECT_FALSE(toggle->is_on);
+  tap(Key::Right);
   EXPECT_TRUE(toggle->is_on);
-  input.key(Key::Down, true, screen);
-  input.key(Key::Down, false, screen);
-  EXPECT_EQ(input.focus(), 1u);
-  input.key(Key::Left, true, screen);
-  input.key(Key::Left, false, screen);
+  tap(Key::Return);
+  EXPECT_FALSE(toggle->is_on) << "Enter flips the toggle in focus";
+  tap(Key::Down);
+  ASSERT_TRUE(focused());
+  EXPECT_EQ(focused()->slider, slider);
+  tap(Key::Left);
   EXPECT_FLOAT_EQ(slider->value, -8);
-  input.key(Key::Up, true, screen);
-  input.key(Key::Up, false, screen);
-  EXPECT_EQ(input.focus(), 0u);
+  tap(Key::Up);
+  EXPECT_EQ(focused()->toggle, toggle);
+  tap(Key::Up);
+  EXPECT_EQ(focused()->toggle, toggle) << "nothing above: the focus stays";
 }
 
 TEST(KeyEvents, PointerEventsRoundTrip) {
