@@ -65,17 +65,21 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
           const auto n = static_cast<std::size_t>(s->position() * kRate);
           return s->loop && !clip.samples.empty() ? n % clip.samples.size() : n;
         };
+        bool started = false;
         if (it == voices_.end()) {
           voices_.push_back(
               {s, o.id(), s->plays(), &clip, from_source(), 0, 0, s->loop, false, false, true});
           it = voices_.end() - 1;
+          started = true;
         }
         Voice& v = *it;
         v.seen = true;
         const bool heard = s->audible();
         if (v.plays != s->plays() || (heard && !v.heard)) {
-          // Started again, or heard again after a pause: from where the source is now, and
-          // fading in from nothing rather than from the gain it stopped at.
+          // Started again, or heard again after a pause: from where the source is now. A
+          // sound just started keeps its attack; one resumed in the middle fades in so it
+          // does not click.
+          started = started || v.plays != s->plays();
           if (v.plays != s->plays()) v.ended = false;
           v.plays = s->plays();
           v.cursor = from_source();
@@ -84,6 +88,7 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
         v.heard = heard;
         v.loop = s->loop;
         v.gain = s->effective_volume() * group_gain(s->mixer_group);
+        if (started) v.applied = v.gain;
       }
     }
   }
