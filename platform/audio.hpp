@@ -45,6 +45,9 @@ class AudioSource final : public Component {
   bool play_on_awake = false;           ///< Plays when the object first wakes.
   bool ignore_listener_pause = false;   ///< Keeps playing while the listener is paused.
   bool ignore_listener_volume = false;  ///< Not scaled by the listener's volume.
+  /// The mixer level it plays through: the name of one of the mixer's exposed parameters
+  /// ("Music" for the music, "BG_Sound" for every other sound).
+  std::string mixer_group = "BG_Sound";
 
   void awake() override;
   void update() override;

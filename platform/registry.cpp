@@ -621,7 +621,8 @@ void describe_audio_source(Fields<AudioSource>& f) {
       .field("length", &AudioSource::length)
       .field("play_on_awake", &AudioSource::play_on_awake)
       .field("ignore_listener_pause", &AudioSource::ignore_listener_pause)
-      .field("ignore_listener_volume", &AudioSource::ignore_listener_volume);
+      .field("ignore_listener_volume", &AudioSource::ignore_listener_volume)
+      .field("mixer_group", &AudioSource::mixer_group);
 }
 
 using MixerParameters = std::vector<std::pair<std::string, float>>;

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "app/player/audio/limiter.hpp"
 #include "app/player/audio/synth.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/log.hpp"
 #include "platform/services.hpp"
 
 namespace {
@@ -28,12 +32,13 @@ class MixerTest : public ::testing::Test {
     s.clip = clip;
     s.loop = loop;
     s.length = loop ? 0 : 3;
+    if (loop) s.mixer_group = "Music";
     return s;
   }
-  engine::AudioMixer& levels(float music_db, float sound_db) {
+  engine::AudioMixer& levels(float music, float sounds) {
     GameObject& o = e.create_object("Mixer");
     auto& m = o.add_component<engine::AudioMixer>();
-    m.parameters = {{"BG_Sound", sound_db}, {"Music", music_db}};
+    m.parameters = {{"BG_Sound", sounds}, {"Music", music}};
     return m;
   }
   // Plays `frames` frames and returns the energy heard in each.
@@ -60,21 +65,6 @@ class MixerTest : public ::testing::Test {
   player::audio::Mixer mixer;
 };
 
-TEST(Synth, EveryClipOfTheScenesIsMadeAndStaysInRange) {
-  for (const char* name : {"menu_theme", "farm_drive", "click", "play", "swish", "level_complete",
-                           "level_fail", "pickup", "something new"}) {
-    SCOPED_TRACE(name);
-    const player::audio::Clip c = player::audio::synthesise(name);
-    ASSERT_FALSE(c.samples.empty());
-    float peak = 0;
-    for (float s : c.samples) peak = std::max(peak, std::fabs(s));
-    EXPECT_GT(peak, 0.1f);
-    EXPECT_LE(peak, 1.0f);
-  }
-  EXPECT_LT(player::audio::synthesise("click").seconds(), 0.2);
-  EXPECT_GT(player::audio::synthesise("level_complete").seconds(), 1.0);
-}
-
 TEST_F(MixerTest, ACueIsHeardOnceThenSilence) {
   levels(0, 0);
   engine::AudioSource& click = source("click", false);
@@ -87,21 +77,131 @@ TEST_F(MixerTest, ACueIsHeardOnceThenSilence) {
   EXPECT_GT(total(play(5)), 0.01);
 }
 
-TEST_F(MixerTest, TheMusicLevelsLowestIsSilenceAndTheSoundsLevelIsItsOwn) {
+TEST_F(MixerTest, EachSourceFollowsTheLevelOfItsGroup) {
   engine::AudioMixer& m = levels(-80, 0);
   engine::AudioSource& music = source("menu_theme", true);
+  engine::AudioSource& ambience = source("farm_ambience", true);
+  ambience.mixer_group = "BG_Sound";  // a loop, but a sound: the sounds' slider has it
   music.play();
-  EXPECT_EQ(total(play(20)), 0.0);
-  m.set_float("Music", 0);
-  const double full = total(play(20));
-  EXPECT_GT(full, 0.01);
-  m.set_float("Music", -20);
-  const double quieter = total(play(20));
-  EXPECT_GT(quieter, 0.0);
-  EXPECT_LT(quieter, full / 20) << "-20 dB is a tenth of the amplitude";
-  // The sounds' level leaves the music alone.
+  ambience.play();
+  play(2);  // the level's ramp and the limiter's few milliseconds
+  EXPECT_EQ(mixer.voices_heard(), 1u) << "the music at its lowest level";
   m.set_float("BG_Sound", -80);
+  play(2);
+  EXPECT_EQ(total(play(20)), 0.0) << "both levels at their lowest";
+  m.set_float("Music", 0);
+  play(2);
+  EXPECT_EQ(mixer.voices_heard(), 1u) << "the ambience stays with the sounds' level";
   EXPECT_GT(total(play(5)), 0.0);
+}
+
+// Where the slider stands, and how much quieter than its top it is heard (the same stretch of
+// sound at each level).
+TEST_F(MixerTest, ASliderFollowsLoudnessAsItIsHeard) {
+  engine::AudioMixer& m = levels(0, 0);
+  engine::AudioSource& music = source("menu_theme", true);
+  const auto heard_at = [&](float level) {
+    m.set_float("Music", level);
+    music.stop();
+    play(3);  // the limiter's delay empties
+    music.play();
+    return total(play(60));
+  };
+  const double full = heard_at(0);
+  ASSERT_GT(full, 0.0);
+  struct Case {
+    float level;  // -80 (off) to 0 (full), as the slider gives it
+    double db;    // heard, against the top of the slider
+  };
+  for (const Case& c : {Case{-20, -5.0}, Case{-40, -12.0}, Case{-60, -24.1}, Case{-70, -36.1}}) {
+    SCOPED_TRACE(c.level);
+    EXPECT_NEAR(10 * std::log10(heard_at(c.level) / full), c.db, 0.2);
+  }
+  EXPECT_EQ(heard_at(-80), 0.0);
+  EXPECT_EQ(heard_at(-200), 0.0);
+  EXPECT_NEAR(heard_at(12), full, full * 1e-6) << "above the top is the top";
+}
+
+// A level moved while a loop plays reaches it within a frame: two mixers over two engines in
+// step, one of them moved.
+TEST(MixerLevels, AMovedLevelReachesAPlayingSoundAtOnce) {
+  struct Side {
+    engine::Engine e;
+    player::audio::Mixer mixer;
+    engine::AudioMixer* levels = nullptr;
+    std::vector<double> heard;
+  };
+  Side still, moved;
+  for (Side* side : {&still, &moved}) {
+    auto& m = side->e.create_object("Mixer").add_component<engine::AudioMixer>();
+    m.parameters = {{"BG_Sound", -40}, {"Music", 0}};
+    side->levels = &m;
+    auto& s = side->e.create_object("BgSound").add_component<engine::AudioSource>();
+    s.clip = "farm_ambience";
+    s.loop = true;
+    s.length = 60;
+    s.play();
+  }
+  std::vector<float> buffer(static_cast<std::size_t>(kRate / 60));
+  for (int frame = 0; frame < 90; ++frame) {
+    if (frame == 30) moved.levels->set_float("BG_Sound", 0);
+    for (Side* side : {&still, &moved}) {
+      side->e.step(kFrame);
+      side->mixer.update(side->e, nullptr, kFrame);
+      side->mixer.render(buffer);
+      double sum = 0;
+      for (float v : buffer) sum += static_cast<double>(v * v);
+      side->heard.push_back(sum);
+    }
+  }
+  for (std::size_t frame = 0; frame < 30; ++frame) ASSERT_EQ(moved.heard[frame], still.heard[frame]);
+  // The frame of the move ramps up; from the next on, the whole step: (1 / 0.25)^2 in energy.
+  EXPECT_GT(moved.heard[30], still.heard[30] * 2);
+  for (std::size_t frame = 32; frame < 90; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_NEAR(moved.heard[frame] / still.heard[frame], 16.0, 0.1);
+  }
+}
+
+TEST_F(MixerTest, EveryCueAtOnceAtFullLevelStaysUnderFullScale) {
+  levels(0, 0);
+  std::vector<engine::AudioSource*> all;
+  for (const char* clip : {"level_complete", "level_fail", "pickup", "click", "play", "swish", "hit"})
+    all.push_back(&source(clip, false));
+  for (const char* clip : {"menu_theme", "farm_drive", "farm_ambience"}) all.push_back(&source(clip, true));
+  std::vector<float> buffer(static_cast<std::size_t>(kRate / 60));
+  float top = 0;
+  double energy = 0;
+  for (int frame = 0; frame < 240; ++frame) {
+    if (frame % 20 == 0) {
+      for (engine::AudioSource* s : all) s->play();
+    }
+    e.step(kFrame);
+    mixer.update(e, nullptr, kFrame);
+    mixer.render(buffer);
+    for (float v : buffer) {
+      top = std::max(top, std::fabs(v));
+      energy += static_cast<double>(v * v);
+    }
+  }
+  EXPECT_LE(top, player::audio::Limiter::kCeiling + 1e-6f) << "a clipped peak";
+  EXPECT_GT(top, 0.5f) << "the limiter holds peaks, it does not silence the mix";
+  EXPECT_GT(energy, 1.0);
+}
+
+TEST_F(MixerTest, AClipWithoutASoundIsSilentAndLoggedOnce) {
+  levels(0, 0);
+  const std::size_t mark = e.log().mark();
+  engine::AudioSource& a = source("no_such_sound", true);
+  engine::AudioSource& b = source("no_such_sound", false);
+  a.play();
+  b.play();
+  EXPECT_EQ(total(play(30)), 0.0);
+  b.play();
+  EXPECT_EQ(total(play(5)), 0.0);
+  std::vector<std::string> lines;
+  for (const engine::LogLine& l : e.log().lines_since(mark)) lines.emplace_back(l.text);
+  EXPECT_EQ(lines, std::vector<std::string>{"audio: no sound for the clip \"no_such_sound\""});
 }
 
 TEST_F(MixerTest, TheListenersPauseMutesWhatItHoldsAndItsVolumeScalesAll) {
@@ -113,6 +213,7 @@ TEST_F(MixerTest, TheListenersPauseMutesWhatItHoldsAndItsVolumeScalesAll) {
   EXPECT_GT(total(play(5)), 0.0);
 
   e.services().listener.set_paused(true);
+  play(1);  // the limiter's few milliseconds still to come out
   EXPECT_EQ(total(play(10)), 0.0) << "music under the pause";
   click.play();  // a button on the pause panel still clicks
   EXPECT_GT(total(play(5)), 0.0);
@@ -120,6 +221,7 @@ TEST_F(MixerTest, TheListenersPauseMutesWhatItHoldsAndItsVolumeScalesAll) {
   EXPECT_GT(total(play(5)), 0.0);
 
   e.services().listener.set_volume(0);
+  play(2);  // ramps down
   EXPECT_EQ(total(play(10)), 0.0);
 }
 
@@ -135,6 +237,7 @@ TEST_F(MixerTest, TheCartsHoovesFollowItsSpeed) {
   EXPECT_GT(total(heard, 20), 0.01);
   e.services().listener.set_paused(true);
   cart.set_position({0, 0, 10});
+  play(1, &cart);  // the limiter's few milliseconds still to come out
   EXPECT_EQ(total(play(10, &cart)), 0.0);
 }
 

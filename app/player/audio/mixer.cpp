@@ -6,19 +6,24 @@
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
+#include "platform/log.hpp"
 #include "platform/map.hpp"
+#include "platform/registry.hpp"
 #include "platform/services.hpp"
 
 namespace player::audio {
 
-float gain_of_db(float db) {
-  return db <= -80.0f ? 0.0f : std::pow(10.0f, std::min(db, 20.0f) / 20.0f);
+float gain_of_level(float level) {
+  if (!(level > kLevelOff)) return 0.0f;  // NaN too
+  const float fraction = std::min(1.0f, (level - kLevelOff) / (kLevelFull - kLevelOff));
+  return fraction * fraction;
 }
 
 Mixer::Mixer() : hoof_(hoof_beat()), wheel_(wheel_rumble()) { voices_.reserve(64); }
 
-const Clip& Mixer::clip_for(const std::string& name, double length) {
+const Clip& Mixer::clip_for(const std::string& name, double length, engine::Log& log) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  if (!has_recipe(name)) log.warning("audio: no sound for the clip " + engine::field_io::quoted(name));
   return clips_.emplace(name, synthesise(name, length)).first->second;
 }
 
@@ -30,17 +35,18 @@ std::size_t Mixer::voices_heard() const {
 
 void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float seconds) {
   engine::Scene* scenes[] = {&engine.active_scene_object(), &engine.persistent_scene()};
-  float music_db = 0, sound_db = 0;
+  const engine::AudioMixer* levels = nullptr;
   for (engine::Scene* scene : scenes) {
     for (const auto& owned : scene->objects()) {
       if (owned->destroyed()) continue;
-      if (auto* mixer = owned->get_component<engine::AudioMixer>()) {
-        music_db = mixer->get_float("Music").value_or(0);
-        sound_db = mixer->get_float("BG_Sound").value_or(0);
-      }
+      if (auto* mixer = owned->get_component<engine::AudioMixer>()) levels = mixer;
     }
   }
-  const float music = gain_of_db(music_db), sound = gain_of_db(sound_db);
+  // A group the mixer does not expose (or no mixer at all) plays at full level.
+  const auto group_gain = [&](std::string_view group) {
+    return gain_of_level(levels ? levels->get_float(group).value_or(kLevelFull) : kLevelFull);
+  };
+  const float sound = group_gain("BG_Sound");
 
   for (Voice& v : voices_) v.seen = false;
   for (engine::Scene* scene : scenes) {
@@ -54,28 +60,35 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
         auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) {
           return v.source == s && v.object_id == o.id();
         });
-        const Clip& clip = clip_for(s->clip, static_cast<double>(s->length));
+        const Clip& clip = clip_for(s->clip, static_cast<double>(s->length), engine.log());
         const auto from_source = [&] {
           const auto n = static_cast<std::size_t>(s->position() * kRate);
           return s->loop && !clip.samples.empty() ? n % clip.samples.size() : n;
         };
+        bool started = false;
         if (it == voices_.end()) {
           voices_.push_back(
-              {s, o.id(), s->plays(), &clip, from_source(), 0, s->loop, false, false, true});
+              {s, o.id(), s->plays(), &clip, from_source(), 0, 0, s->loop, false, false, true});
           it = voices_.end() - 1;
+          started = true;
         }
         Voice& v = *it;
         v.seen = true;
         const bool heard = s->audible();
         if (v.plays != s->plays() || (heard && !v.heard)) {
-          // Started again, or heard again after a pause: from where the source is now.
+          // Started again, or heard again after a pause: from where the source is now. A
+          // sound just started keeps its attack; one resumed in the middle fades in so it
+          // does not click.
+          started = started || v.plays != s->plays();
           if (v.plays != s->plays()) v.ended = false;
           v.plays = s->plays();
           v.cursor = from_source();
+          v.applied = 0;
         }
         v.heard = heard;
         v.loop = s->loop;
-        v.gain = s->effective_volume() * (s->loop ? music : sound);
+        v.gain = s->effective_volume() * group_gain(s->mixer_group);
+        if (started) v.applied = v.gain;
       }
     }
   }
@@ -103,7 +116,7 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
       // stands still for a moment is the new reference.
       if ((x > w.reference && w.reference > -1e8f) || w.still >= 10) w.reference = x;
       if (x < w.reference - 0.02f) {
-        if (shots_.size() < 8) shots_.push_back({&clip_for(rule->clip, 0), 0});
+        if (shots_.size() < 8) shots_.push_back({&clip_for(rule->clip, 0, engine.log()), 0});
         w.reference = -1e9f;  // until it settles
       }
     }
@@ -132,8 +145,14 @@ void Mixer::update(engine::Engine& engine, const engine::GameObject* cart, float
 void Mixer::render(std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0f);
   for (Voice& v : voices_) {
-    if (!v.heard || v.ended || v.gain <= 0 || v.clip->samples.empty()) continue;
+    if (!v.heard || v.ended || v.clip->samples.empty() || (v.gain <= 0 && v.applied <= 0)) {
+      v.applied = v.gain;
+      continue;
+    }
     const std::vector<float>& s = v.clip->samples;
+    // From the gain the last block ended on to the one asked now, over this block.
+    const float step = (v.gain - v.applied) / static_cast<float>(std::max<std::size_t>(out.size(), 1));
+    float gain = v.applied;
     for (float& o : out) {
       if (v.cursor >= s.size()) {
         if (!v.loop) {
@@ -142,8 +161,10 @@ void Mixer::render(std::span<float> out) {
         }
         v.cursor = 0;
       }
-      o += s[v.cursor++] * v.gain;
+      gain += step;
+      o += s[v.cursor++] * gain;
     }
+    v.applied = v.gain;
   }
   if (cart_speed_ > 0.15f && drive_gain_ > 0) {
     // Four beats a stride; a stride every 1.6 m.
@@ -169,7 +190,7 @@ void Mixer::render(std::span<float> out) {
     }
   }
   std::erase_if(shots_, [](const OneShot& s) { return s.cursor >= s.clip->samples.size(); });
-  for (float& o : out) o = std::clamp(o, -1.0f, 1.0f);
+  limiter_.process(out);
 }
 
 }  // namespace player::audio

@@ -5,8 +5,14 @@
 // beats and wheel rumble that follow its speed. The window feeds the output to SDL's audio;
 // tests render it into a buffer.
 //
-// Mixer groups: a looping source is music (the mixer's "Music" level), any other a sound
-// ("BG_Sound"). Levels are decibels, -80 and below silent.
+// Mixer groups: each source plays through the mixer level its `mixer_group` names ("Music"
+// for the music, "BG_Sound" for the sounds); the cart's own sound and the CueOnShrink cues go
+// through "BG_Sound". A level is where its slider stands, from -80 (off) to 0 (full), heard as
+// loudness is: the gain is the square of the slider's fraction, so half the slider is about
+// -12 dB. A level change reaches every playing sound within the frame, ramped over the next
+// block so it does not click. A limiter at the end keeps peaks under full scale.
+//
+// Free of SDL: the window's device (device.hpp) and a browser's audio both pull from render().
 
 #include <cstdint>
 #include <map>
@@ -14,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/player/audio/limiter.hpp"
 #include "app/player/audio/synth.hpp"
 #include "platform/math.hpp"
 
@@ -21,12 +28,16 @@ namespace engine {
 class AudioSource;
 class Engine;
 class GameObject;
+class Log;
 }  // namespace engine
 
 namespace player::audio {
 
-/// Gain of a mixer level in decibels (-80 and below: 0).
-float gain_of_db(float db);
+/// Lowest and highest mixer level: where the settings' sliders stand at either end.
+inline constexpr float kLevelOff = -80.0f, kLevelFull = 0.0f;
+/// Gain of a mixer level: the square of its fraction of the way from kLevelOff (0, silent) to
+/// kLevelFull (1); levels outside are held to the ends.
+float gain_of_level(float level);
 
 class Mixer {
  public:
@@ -51,9 +62,11 @@ class Mixer {
     const Clip* clip;
     std::size_t cursor;
     float gain;
+    float applied;  // the gain the last block ended on; the next ramps from it to `gain`
     bool loop, heard, ended, seen;
   };
-  const Clip& clip_for(const std::string& name, double length);
+  // The clip of that name, made on first use; a name without a recipe is silence, logged once.
+  const Clip& clip_for(const std::string& name, double length, engine::Log& log);
 
   // One-shot cues of CueOnShrink: the watched object's last x scale, and the cue playing.
   struct Watch {
@@ -76,6 +89,7 @@ class Mixer {
   engine::Vec3 cart_last_{};
   std::uint64_t cart_id_ = 0;
   float cart_speed_ = 0, drive_gain_ = 0, shot_gain_ = 0;
+  Limiter limiter_;
   double hoof_clock_ = 0;
   std::size_t hoof_cursor_ = 0, wheel_cursor_ = 0;
   bool hoof_left_ = false;

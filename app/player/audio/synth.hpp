@@ -1,7 +1,7 @@
 #pragma once
 // The game's sounds, synthesised at start from a few oscillators and envelopes: nothing is
-// read from disk. Each clip the scenes name has a recipe here; a name without one gets a
-// short soft blip, so a new cue is heard rather than lost.
+// read from disk. Each clip the scenes name has a recipe here (a test holds the scenes to
+// that); a name without one is silence, which the mixer logs once.
 
 #include <string_view>
 #include <vector>
@@ -16,10 +16,16 @@ struct Clip {
   double seconds() const { return static_cast<double>(samples.size()) / kRate; }
 };
 
-/// The clip called `name` in the scenes ("menu_theme", "farm_drive", "click", "play",
-/// "swish", "level_complete", "level_fail", "pickup", "hit"), or the blip. `length` (seconds,
-/// 0: the recipe's own) sets the length of tunes that loop.
+/// The clip called `name` in the scenes ("menu_theme", "farm_drive", "farm_ambience", "click",
+/// "play", "swish", "level_complete", "level_fail", "pickup", "hit"); empty when there is no
+/// recipe of that name. `length` (seconds, 0: the recipe's own) sets the length of tunes that
+/// loop.
 Clip synthesise(std::string_view name, double length = 0);
+
+/// Whether synthesise() has a recipe for `name`.
+bool has_recipe(std::string_view name);
+/// Every recipe's name.
+std::vector<std::string_view> recipe_names();
 
 /// One hoof beat and one turn of a wheel's rumble, for the cart's own sound.
 Clip hoof_beat();
