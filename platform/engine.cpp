@@ -338,14 +338,16 @@ void Engine::dont_destroy_on_load(GameObject& object) {
   if (object.scene_ == persistent_.get()) return;
   std::vector<GameObject*> subtree;
   object.collect_subtree(subtree);
-  auto& from = object.scene_->objects_;
+  // One pass over the scene's list in its order, however big the subtree.
+  Scene* from_scene = object.scene_;
   for (GameObject* o : subtree) {
-    auto it = std::find_if(from.begin(), from.end(), [o](auto& p) { return p.get() == o; });
-    if (it == from.end()) continue;
-    persistent_->objects_.push_back(std::move(*it));
-    from.erase(it);
-    o->scene_ = persistent_.get();
+    if (o->scene_ == from_scene) o->scene_ = persistent_.get();
   }
+  auto& from = from_scene->objects_;
+  auto moving = std::stable_partition(from.begin(), from.end(),
+                                      [&](const auto& p) { return p->scene_ == from_scene; });
+  for (auto it = moving; it != from.end(); ++it) persistent_->objects_.push_back(std::move(*it));
+  from.erase(moving, from.end());
 }
 
 // ---- components ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -46,24 +47,46 @@ void GameObject::set_active(bool active) {
 }
 
 void GameObject::refresh_hierarchy(bool parent_active) {
-  bool now = parent_active && active_self_;
-  if (now == active_in_hierarchy_) return;
-  active_in_hierarchy_ = now;
-  ++engine_->hierarchy_version_;
-  engine_->name_activity_changed(*this);  // before any hook can look it up
+  // Depth first without recursion: a scene may nest objects far deeper than the stack goes.
   // Parents are enabled before their children, and disabled before them too.
-  engine_->object_activation_changed(*this, now);
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_hierarchy(now);
+  struct Visit {
+    GameObject* object;
+    bool parent_active;
+  };
+  std::vector<Visit> pending{{this, parent_active}};
+  while (!pending.empty()) {
+    const Visit v = pending.back();
+    pending.pop_back();
+    GameObject& o = *v.object;
+    const bool now = v.parent_active && o.active_self_;
+    if (now == o.active_in_hierarchy_) continue;
+    o.active_in_hierarchy_ = now;
+    ++engine_->hierarchy_version_;
+    engine_->name_activity_changed(o);  // before any hook can look it up
+    engine_->object_activation_changed(o, now);
+    // Children in order: the first is visited next. A hook may have changed the list, so it
+    // is read after them.
+    for (std::size_t i = o.children_.size(); i-- > 0;) pending.push_back({o.children_[i], now});
+  }
 }
 
 void GameObject::set_parent(GameObject* parent, bool keep_world) {
   if (parent == parent_ || parent == this) return;
-  for (GameObject* p = parent; p; p = p->parent_) {
-    if (p == this) return;  // would make a cycle
+  // Only an object with children can be above its new parent: a leaf (every object a scene
+  // file builds) needs no walk up, which keeps loading a deep chain linear.
+  if (!children_.empty()) {
+    for (GameObject* p = parent; p; p = p->parent_) {
+      if (p == this) return;  // would make a cycle
+    }
   }
-  Vec3 world_pos = position();
-  Quat world_rot = rotation();
-  Vec3 world_scale = lossy_scale();
+  Vec3 world_pos{};
+  Quat world_rot{};
+  Vec3 world_scale = Vec3::one();
+  if (keep_world) {
+    world_pos = position();
+    world_rot = rotation();
+    world_scale = lossy_scale();
+  }
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   ++engine_->hierarchy_version_;
@@ -104,7 +127,14 @@ GameObject& GameObject::child(std::string_view path, std::source_location where)
 }
 
 std::string GameObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
+  std::vector<const GameObject*> up;
+  for (const GameObject* o = this; o; o = o->parent_) up.push_back(o);
+  std::string out;
+  for (std::size_t i = up.size(); i-- > 0;) {
+    out += up[i]->name_;
+    if (i > 0) out += '/';
+  }
+  return out;
 }
 
 Vec3 GameObject::position() const {
@@ -116,8 +146,37 @@ void GameObject::set_position(Vec3 world) {
   moved();
 }
 
+namespace {
+
+// Calls `f` on each object from the root down to `o`, without recursion (a chain may be deeper
+// than the stack goes) and, for the chains scenes have, without allocating. The products are
+// taken root first, so the results are the same to the bit as a walk down from the root.
+template <class F>
+void from_root(const GameObject* o, F&& f) {
+  std::array<const GameObject*, 32> near{};
+  std::size_t n = 0;
+  const GameObject* at = o;
+  for (; at && n < near.size(); at = at->parent()) near[n++] = at;
+  if (at) {
+    std::vector<const GameObject*> all(near.begin(), near.end());
+    for (; at; at = at->parent()) all.push_back(at);
+    for (std::size_t i = all.size(); i-- > 0;) f(*all[i]);
+    return;
+  }
+  for (std::size_t i = n; i-- > 0;) f(*near[i]);
+}
+
+}  // namespace
+
 Quat GameObject::rotation() const {
-  return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+  if (!parent_) return local_rotation_;
+  Quat r;
+  bool root = true;
+  from_root(this, [&](const GameObject& o) {
+    r = root ? o.local_rotation_ : r * o.local_rotation_;
+    root = false;
+  });
+  return r;
 }
 
 void GameObject::set_rotation(Quat world) {
@@ -126,19 +185,32 @@ void GameObject::set_rotation(Quat world) {
 }
 
 Vec3 GameObject::lossy_scale() const {
-  return parent_ ? Vec3::scale(parent_->lossy_scale(), local_scale_) : local_scale_;
+  if (!parent_) return local_scale_;
+  Vec3 s;
+  bool root = true;
+  from_root(this, [&](const GameObject& o) {
+    s = root ? o.local_scale_ : Vec3::scale(s, o.local_scale_);
+    root = false;
+  });
+  return s;
 }
 
 Vec3 GameObject::transform_point(Vec3 local) const {
-  Vec3 p = local_rotation_ * Vec3::scale(local, local_scale_) + local_position_;
-  return parent_ ? parent_->transform_point(p) : p;
+  Vec3 p = local;
+  for (const GameObject* o = this; o; o = o->parent_) {
+    p = o->local_rotation_ * Vec3::scale(p, o->local_scale_) + o->local_position_;
+  }
+  return p;
 }
 
 Vec3 GameObject::inverse_transform_point(Vec3 world) const {
-  Vec3 p = parent_ ? parent_->inverse_transform_point(world) : world;
-  p = local_rotation_.inverse() * (p - local_position_);
   auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-  return {div(p.x, local_scale_.x), div(p.y, local_scale_.y), div(p.z, local_scale_.z)};
+  Vec3 p = world;
+  from_root(this, [&](const GameObject& o) {
+    p = o.local_rotation_.inverse() * (p - o.local_position_);
+    p = {div(p.x, o.local_scale_.x), div(p.y, o.local_scale_.y), div(p.z, o.local_scale_.z)};
+  });
+  return p;
 }
 
 void GameObject::translate(Vec3 delta, Space space) {
@@ -179,8 +251,14 @@ void GameObject::send_message(std::string_view op) {
 }
 
 void GameObject::collect_subtree(std::vector<GameObject*>& out) {
-  out.push_back(this);
-  for (GameObject* c : children_) c->collect_subtree(out);
+  // Pre-order, children in order, without recursion (a chain may be deeper than the stack).
+  std::vector<GameObject*> pending{this};
+  while (!pending.empty()) {
+    GameObject* o = pending.back();
+    pending.pop_back();
+    out.push_back(o);
+    for (std::size_t i = o->children_.size(); i-- > 0;) pending.push_back(o->children_[i]);
+  }
 }
 
 // Component members that need the engine.

@@ -118,9 +118,14 @@ class GameObject {
   template <class T>
   T* get_component_in_children(bool include_hidden = false) const {
     if (T* t = get_component<T>()) return t;
-    for (GameObject* c : children_) {
+    // Pre-order without recursion: a chain may be deeper than the stack goes.
+    std::vector<const GameObject*> pending(children_.rbegin(), children_.rend());
+    while (!pending.empty()) {
+      const GameObject* c = pending.back();
+      pending.pop_back();
       if (!include_hidden && !c->active_in_hierarchy()) continue;
-      if (T* t = c->get_component_in_children<T>(include_hidden)) return t;
+      if (T* t = c->get_component<T>()) return t;
+      pending.insert(pending.end(), c->children_.rbegin(), c->children_.rend());
     }
     return nullptr;
   }
