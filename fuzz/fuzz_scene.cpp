@@ -1,5 +1,6 @@
 // The scene-file loader: any bytes are refused in one line naming the file and a line of it,
-// or parsed, checked and built into a fresh game that then plays a frame.
+// or parsed, checked and built into a fresh game that then plays a frame and unloads it.
+// "#repeat N" lines make big inputs from small ones (fuzz_support.hpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,8 @@
 #include "platform/scene_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text = fuzz::as_text(data, size);
+  const std::string expanded = fuzz::expand_repeats(fuzz::as_text(data, size));
+  const std::string_view text = expanded;
   const std::string file = "scenes/fuzz.scene";
   std::string error;
   std::optional<engine::ParsedScene> scene =
