@@ -187,4 +187,16 @@ void BM_NamedCallCached(benchmark::State& state) {
 }
 BENCHMARK(BM_NamedCallCached);
 
+// A frame while N delayed calls wait far off (a paused game's): none is due, so the frame
+// costs the same at any N.
+void BM_FrameWithWaitingInvokes(benchmark::State& state) {
+  engine::Engine e;
+  auto& c = e.create_object("C").add_component<Counter>();
+  for (int k = 0; k < state.range(0); ++k) c.invoke("Tick", 3.0f + static_cast<float>(k % 7));
+  e.time().time_scale = 0;  // paused: none comes due
+  for (auto _ : state) e.step(1.0f / 60.0f);
+  state.counters["waiting"] = static_cast<double>(e.pending_invokes());
+}
+BENCHMARK(BM_FrameWithWaitingInvokes)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -511,34 +511,45 @@ bool Engine::is_live(const Component* component, std::uint64_t order) const {
 
 // ---- delayed calls and routines ------------------------------------------------------------
 
+namespace {
+
+// The delayed calls are a min-heap on (due, seq): the next due is at the front, so a frame
+// with none due looks at one call however many wait (a paused game's).
+bool later(const Engine::DelayedCall& a, const Engine::DelayedCall& b) {
+  return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+}
+
+}  // namespace
+
 void Engine::invoke(Component& component, const Operation& op, float seconds) {
   delayed_.push_back({&component, &op, time_.time + static_cast<double>(std::max(0.0f, seconds)), next_delay_seq_++});
+  std::push_heap(delayed_.begin(), delayed_.end(), later);
 }
 
 void Engine::cancel_invoke(const Component& component, std::string_view op) {
-  std::erase_if(delayed_, [&](const Delayed& d) {
+  const std::size_t removed = std::erase_if(delayed_, [&](const DelayedCall& d) {
     return d.component == &component && (op.empty() || d.op->name == op);
   });
+  if (removed > 0) std::make_heap(delayed_.begin(), delayed_.end(), later);
 }
 
 bool Engine::is_invoking(const Component& component, std::string_view op) const {
-  return std::any_of(delayed_.begin(), delayed_.end(), [&](const Delayed& d) {
+  return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) {
     return d.component == &component && (op.empty() || d.op->name == op);
   });
 }
 
 void Engine::run_delayed() {
-  if (delayed_.empty()) return;
+  if (delayed_.empty() || delayed_.front().due > time_.time) return;
+  // Every call due now is taken out before any runs, in (due, seq) order; one that a call
+  // queues runs in a later frame.
   due_scratch_.clear();
-  for (const Delayed& d : delayed_) {
-    if (d.due <= time_.time) due_scratch_.push_back(d);
+  while (!delayed_.empty() && delayed_.front().due <= time_.time) {
+    std::pop_heap(delayed_.begin(), delayed_.end(), later);
+    due_scratch_.push_back(delayed_.back());
+    delayed_.pop_back();
   }
-  if (due_scratch_.empty()) return;
-  std::erase_if(delayed_, [&](const Delayed& d) { return d.due <= time_.time; });
-  std::sort(due_scratch_.begin(), due_scratch_.end(), [](const Delayed& a, const Delayed& b) {
-    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-  });
-  for (const Delayed& d : due_scratch_) {
+  for (const DelayedCall& d : due_scratch_) {
     // A call cancelled by an earlier one in this batch must not run.
     if (d.component->destroyed_) continue;
     guard(d.component, d.op->name, [&] { d.op->call(*d.component); });

@@ -198,6 +198,16 @@ class Engine {
         std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return s.owner; }));
   }
 
+  /// A call of `invoke`, due at scaled time `due`; `seq` orders calls due together.
+  struct DelayedCall {
+    Component* component;
+    const Operation* op;
+    double due;
+    std::uint64_t seq;
+  };
+  /// Delayed calls not yet due.
+  std::size_t pending_invokes() const { return delayed_.size(); }
+
   /// Calls `op` on `target` the way a button or a tween callback does.
   /// With `argument`, operations that take an int get it; one that takes none is an error.
   /// With `cache`, the receivers are looked up once and called directly after that.
@@ -226,12 +236,6 @@ class Engine {
   friend class GameObject;
   friend class Component;
 
-  struct Delayed {
-    Component* component;
-    const Operation* op;
-    double due;
-    std::uint64_t seq;
-  };
   struct RoutineSlot {
     Component* owner;
     Routine::handle handle;
@@ -312,8 +316,8 @@ class Engine {
   std::uint64_t starts_version_ = 0;  // hierarchy_version_ when run_starts last found nothing new
   std::vector<GameObject*> doomed_;
   std::vector<Component*> doomed_components_;
-  std::vector<Delayed> delayed_;
-  std::vector<Delayed> due_scratch_;
+  std::vector<DelayedCall> delayed_;  // a heap, the next due first (engine.cpp)
+  std::vector<DelayedCall> due_scratch_;
   std::vector<RoutineSlot> routines_;
   std::uint64_t next_object_id_ = 1;
   std::uint64_t next_component_order_ = 1;

@@ -310,6 +310,33 @@ TEST_F(EngineTest, DelayedCallsRunInDueOrderAndCanBeCancelled) {
   EXPECT_FALSE(r.is_invoking("ping"));
 }
 
+TEST_F(EngineTest, ManyWaitingCallsKeepTheirOrderThroughCancelsAndTies) {
+  // Calls far off, calls due together (first queued runs first), and cancels in the middle:
+  // the queue's order is (due, order of queueing) whatever its layout.
+  struct Case {
+    const char* label;
+    float seconds;
+  };
+  const Case cases[] = {{"late", 1000.0f}, {"b", 0.1f}, {"gone", 0.05f}, {"c", 0.1f},
+                        {"a", 0.05f},      {"d", 0.2f}, {"gone2", 0.2f}, {"e", 0.3f}};
+  for (const Case& c : cases) {
+    GameObject& o = e.create_object(c.label);
+    recorder(o, c.label).invoke("ping", c.seconds);
+  }
+  for (int k = 0; k < 500; ++k) recorder(e.create_object("far"), "far").invoke("ping", 500.0f);
+  e.find("gone")->get_component<Recorder>()->cancel_invoke("ping");
+  e.find("gone2")->get_component<Recorder>()->cancel_invoke();
+  EXPECT_EQ(e.pending_invokes(), 506u);
+  g_events.clear();
+  frames(30);
+  std::vector<std::string> pings;
+  for (const std::string& ev : g_events) {
+    if (ev.ends_with(".ping")) pings.push_back(ev);
+  }
+  EXPECT_EQ(pings, (std::vector<std::string>{"a.ping", "b.ping", "c.ping", "d.ping", "e.ping"}));
+  EXPECT_EQ(e.pending_invokes(), 501u) << "the far ones wait";
+}
+
 TEST_F(EngineTest, RoutinesEndWithTheirObject) {
   GameObject& o = e.create_object("A");
   auto& r = recorder(o, "a");
