@@ -194,4 +194,32 @@ void BM_PhysicsStepMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepMoving)->Arg(300)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Slabs: boxes longer than the whole row, each a step further along x and z, so that every
+// one overlaps every other on x and none touches another on z (a sweep along x tests n^2 / 2
+// pairs and finds none). Only the sweep is timed; sweep_ms_per_game_s is the cost of a game
+// second of fixed steps (50).
+void BM_BroadPhaseSlabs(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  engine::Engine e;
+  for (int i = 0; i < n; ++i) {
+    engine::GameObject& o = e.create_object("Slab");
+    const auto f = static_cast<float>(i);
+    o.set_position({3 * f, 0, 2 * f});
+    o.add_component<engine::BoxCollider>().size = {6.0f * static_cast<float>(n) + 10, 1, 1};
+  }
+  auto& physics = e.physics();
+  physics.refresh_bounds();
+  std::vector<ColliderPair> pairs;
+  std::chrono::duration<double> spent{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    physics.broad_phase_pairs(pairs);
+    benchmark::DoNotOptimize(pairs.data());
+    spent += Clock::now() - start;
+  }
+  state.counters["pairs"] = static_cast<double>(pairs.size());
+  state.counters["sweep_ms_per_game_s"] = spent.count() / static_cast<double>(state.iterations()) * 50e3;
+}
+BENCHMARK(BM_BroadPhaseSlabs)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

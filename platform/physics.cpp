@@ -110,7 +110,7 @@ void Physics::remove(Rigidbody& body) {
 
 void Physics::refresh_bounds() {
   bounds_.clear();
-  float sum[3] = {0, 0, 0}, sum2[3] = {0, 0, 0};
+  float sum[3] = {0, 0, 0}, sum2[3] = {0, 0, 0}, size[3] = {0, 0, 0};
   // The attached body changes only with the hierarchy (a body shown, hidden, enabled, added,
   // destroyed, or an object re-parented): look it up again only then.
   const std::uint64_t version = engine_.hierarchy_version();
@@ -202,10 +202,12 @@ void Physics::refresh_bounds() {
       float c = 0.5f * (p.bounds.min[k] + p.bounds.max[k]);
       sum[k] += c;
       sum2[k] += c * c;
+      size[k] += p.bounds.max[k] - p.bounds.min[k];
     }
   }
   std::copy(std::begin(sum), std::end(sum), std::begin(sum_));
   std::copy(std::begin(sum2), std::end(sum2), std::begin(sum2_));
+  std::copy(std::begin(size), std::end(size), std::begin(size_sum_));
 }
 
 // ---- broad phase -----------------------------------------------------------------------------
@@ -265,41 +267,80 @@ bool Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   out.clear();
   const std::size_t n = bounds_.size();
   if (n < 2) return true;
-  // Sweep along the axis where the centres spread most, so a long road on z works as well
-  // as a wide field on x.
+  // Sweep along the axis where the centres spread most for the boxes' size, so a long road on
+  // z works as well as a wide field on x, and slabs longer than their spread are not swept
+  // along their length.
   const float* sum = sum_;
   const float* sum2 = sum2_;
-  float var[3];
+  float score[3];
   const float inv_n = 1.0f / static_cast<float>(n);
   for (int k = 0; k < 3; ++k) {
-    var[k] = sum2[k] * inv_n - (sum[k] * inv_n) * (sum[k] * inv_n);
-    if (!(var[k] > 0)) var[k] = 0;  // rounding, or overflow on huge coordinates
+    float var = sum2[k] * inv_n - (sum[k] * inv_n) * (sum[k] * inv_n);
+    if (!(var > 0)) var = 0;  // rounding, or overflow on huge coordinates
+    const float size = size_sum_[k] * inv_n;
+    score[k] = var / (size * size + 1e-6f);
+    if (!std::isfinite(score[k])) score[k] = var > 0 ? std::numeric_limits<float>::max() : 0;
   }
   int order[3] = {0, 1, 2};
-  std::sort(order, order + 3, [&var](int x, int y) { return var[x] > var[y]; });
-  const int axis = order[0], o1 = order[1], o2 = order[2];
+  // Highest score first, ties in axis order (by hand: std::stable_sort takes a buffer).
+  for (int i = 1; i < 3; ++i) {
+    for (int j = i; j > 0 && score[order[j]] > score[order[j - 1]]; --j) std::swap(order[j], order[j - 1]);
+  }
+  // The axis that took over from a costly one last step goes first while it stays cheap.
+  if (fallback_axis_ >= 0) {
+    int* kept = std::find(order, order + 3, fallback_axis_);
+    std::rotate(order, kept, kept + 1);
+  }
+  // A sweep whose boxes overlap on its axis and on no other tests pairs it does not find:
+  // past a budget linear in the boxes it gives way to the next axis. The last one runs out.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int axis = order[attempt];
+    int others[2];
+    for (int k = 0, m = 0; k < 3; ++k) {
+      if (order[k] != axis) others[m++] = order[k];
+    }
+    const std::size_t budget = attempt == 2 ? std::numeric_limits<std::size_t>::max() : 16 * n + 4096;
+    const SweepEnd end = sweep_along(axis, others[0], others[1], budget, out);
+    if (end == SweepEnd::OverBudget) {
+      out.clear();
+      continue;
+    }
+    if (attempt > 0) fallback_axis_ = axis;
+    return end == SweepEnd::Done;
+  }
+  return true;  // not reached: the last axis has no budget
+}
+
+Physics::SweepEnd Physics::sweep_along(int axis, int o1, int o2, std::size_t budget,
+                                       std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   sort_for_sweep(axis);
+  const std::size_t n = bounds_.size();
   // Sorted by min: every later box with min <= this max overlaps on the sweep axis, and
   // none after the first that does not. Same inclusive test as naive_pairs. Each interval test is
   // max(lows) <= min(highs): exact for ordered bounds, and one rarely-true branch instead of two
   // coin flips. The second widest axis goes first.
   const Bounds* data = sorted_.data();
+  std::size_t missed = 0;  // tests that found no pair
   for (std::size_t i = 0; i < n; ++i) {
     const Bounds& a = data[i];
     const float reach = a.max[axis];
     const float lo1 = a.min[o1], hi1 = a.max[o1], lo2 = a.min[o2], hi2 = a.max[o2];
     const bool two_d = a.two_d;
     const std::uint32_t slot = a.slot;
-    for (std::size_t j = i + 1; j < n && data[j].min[axis] <= reach; ++j) {
+    std::size_t j = i + 1, found = 0;
+    for (; j < n && data[j].min[axis] <= reach; ++j) {
       const Bounds& b = data[j];
       if (std::max(lo1, b.min[o1]) <= std::min(hi1, b.max[o1]) &&
           std::max(lo2, b.min[o2]) <= std::min(hi2, b.max[o2]) && two_d == b.two_d) {
-        if (out.size() == kMaxPairs) return false;
+        if (out.size() == kMaxPairs) return SweepEnd::Capped;
         out.emplace_back(slot, b.slot);
+        ++found;
       }
     }
+    missed += j - i - 1 - found;
+    if (missed > budget) return SweepEnd::OverBudget;
   }
-  return true;
+  return SweepEnd::Done;
 }
 
 void Physics::broad_phase_pairs(std::vector<ColliderPair>& out) {

@@ -249,6 +249,11 @@ class Physics {
   void sort_for_sweep(int axis);
   /// False when it stopped at kMaxPairs.
   bool sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out);
+  enum class SweepEnd : std::uint8_t { Done, Capped, OverBudget };
+  /// The sweep along one axis, testing `o1` then `o2`; gives up once more than `budget` tests
+  /// found no pair.
+  SweepEnd sweep_along(int axis, int o1, int o2, std::size_t budget,
+                       std::vector<std::pair<std::uint32_t, std::uint32_t>>& out);
   void find_pairs();
   void push_out();
   void deliver_side(const Event& e, bool side_a);
@@ -274,6 +279,8 @@ class Physics {
   // Per-step buffers, kept to avoid allocating in steady state.
   std::vector<Bounds> bounds_;  // by slot, from the last refresh
   float sum_[3] = {}, sum2_[3] = {};  // of the bounds' centres, for the sweep's axis
+  float size_sum_[3] = {};             // of the bounds' sizes, the same
+  int fallback_axis_ = -1;  // the axis a costly sweep gave way to, tried first while cheap
   std::vector<Bounds> sorted_;  // in the last sweep's order
   std::uint64_t sweeps_ = 0;
   int sweep_axis_ = -1;  // axis of the last sweep

@@ -588,6 +588,40 @@ TEST_F(PhysicsTest, BroadPhaseFindsExactlyTheNaivePairs) {
   }
 }
 
+// Slabs: long boxes that all overlap along their length and touch on no other axis (some
+// crossed by a cube), alone and with far-off specks that make the length look like the widest
+// spread; the sweep that gives way to another axis finds the same pairs.
+TEST_F(PhysicsTest, SlabsOverlappingOnOneAxisFindExactlyTheNaivePairs) {
+  constexpr int n = 400;
+  struct Layout {
+    const char* name;
+    bool specks;
+  };
+  for (const Layout& layout : {Layout{"slabs", false}, Layout{"slabs and specks", true}}) {
+    SCOPED_TRACE(layout.name);
+    std::vector<GameObject*> made;
+    for (int i = 0; i < n; ++i) {
+      const float f = static_cast<float>(i);
+      made.push_back(&box("Slab", {3 * f, 0, 2 * f}, {6.0f * n + 10, 1, 1}, i % 3 == 0, Body::Kinematic));
+      if (i % 50 == 0) made.push_back(&box("Cross", {3 * f, 0, 2 * f + 1}, {1, 1, 1.5f}, false, Body::Kinematic));
+      if (layout.specks) {
+        made.push_back(&box("Speck", {100.0f * n * (f + 1), 0, -5 - 2 * f}, {0.01f, 0.01f, 0.01f}));
+      }
+    }
+    std::vector<ColliderPair> fast, naive;
+    for (int round = 0; round < 3; ++round) {
+      engine.physics().refresh_bounds();
+      engine.physics().broad_phase_pairs(fast);
+      engine.physics().naive_pairs(naive);
+      EXPECT_EQ(naive.size(), 16u);
+      EXPECT_EQ(fast, naive);
+      step();
+    }
+    for (GameObject* o : made) engine.destroy(*o);
+    step();
+  }
+}
+
 // Colliders piled on one point would pair every one with every other (500 give 124,750
 // pairs): the pairs kept stop at the bound, with one error line however many steps.
 TEST_F(PhysicsTest, PiledUpCollidersAreBoundedAndReported) {
