@@ -37,10 +37,7 @@ bool parse_seconds(std::string_view t, float& out) {
   };
   if (!part(t.substr(0, slash), num)) return false;
   if (slash != std::string_view::npos && (!part(t.substr(slash + 1), den) || den == 0)) return false;
-  double v = num / den;
-  if (!(v > 0) || v > 1.0 / 3.0 + 1e-9) return false;
-  out = static_cast<float>(v);
-  return true;
+  return app::usable_frame_time(num / den, out);
 }
 
 /// scenarios/demo.scn of the checkout the scenes folder belongs to, else of the source tree.
@@ -104,7 +101,8 @@ int main(int argc, char** argv) {
       options.seed = seed;
     } else if (arg == "--frame-time") {
       if (!take_value(v) || !parse_seconds(v, options.frame_time)) {
-        return usage_error("--frame-time needs seconds above 0 and at most 1/3 (like 1/60 or 0.02)");
+        return usage_error("--frame-time needs seconds " + std::string(app::kFrameTimeRange) +
+                           " (like 1/60 or 0.02)");
       }
     } else if (arg == "--prefs") {
       if (!take_value(v) || v.empty()) return usage_error("--prefs needs a file path");

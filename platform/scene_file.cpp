@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,15 @@ namespace {
 enum Property : std::uint8_t { kTag, kActive, kParent, kPosition, kRotation, kScale, kPersistent, kPropertyCount };
 constexpr std::array<std::string_view, kPropertyCount> kProperties = {
     "tag", "active", "parent", "position", "rotation", "scale", "persistent"};
+
+// Bounds of an object's transform (docs/scene-format.md): past them a drawing or a physics
+// shape overflows a float or an int. The world scale is the scales' product down the parents.
+constexpr float kMaxCoordinate = 1e5f;   // metres, each of position's x, y, z
+constexpr float kMaxAngle = 1e5f;        // degrees, each of rotation's
+constexpr float kMaxScale = 1e4f;        // each of scale's, and of the world scale's
+constexpr float kMaxWorldScale = kMaxScale;
+
+float largest(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
 int property_index(std::string_view key) {
   for (std::size_t i = 0; i < kProperties.size(); ++i) {
@@ -285,11 +295,16 @@ class SceneParser {
         ok = field_io::read(v, none, o.persistent, e);
         pending_.back().persistent_line = key.line;
         break;
-      case kPosition: ok = field_io::read(v, none, o.position, e); break;
-      case kScale: ok = field_io::read(v, none, o.scale, e); break;
+      case kPosition:
+        ok = field_io::read(v, none, o.position, e) && within(o.position, kMaxCoordinate, e);
+        break;
+      case kScale:
+        ok = field_io::read(v, none, o.scale, e) && within(o.scale, kMaxScale, e);
+        pending_.back().scale_line = key.line;
+        break;
       case kRotation: {
         Vec3 r;
-        ok = field_io::read(v, none, r, e);
+        ok = field_io::read(v, none, r, e) && within(r, kMaxAngle, e);
         o.rotation = r;
         break;
       }
@@ -308,6 +323,13 @@ class SceneParser {
     if (!ok) fail(v.line, e);
     return ok;
   }
+
+  static bool within(Vec3 v, float bound, std::string& error) {
+    if (largest(v) <= bound) return true;  // false for NaN too
+    error = "each value must be from -" + format_bound(bound) + " to " + format_bound(bound);
+    return false;
+  }
+  static std::string format_bound(float bound) { return std::to_string(static_cast<long>(bound)); }
 
   bool component_field(const Token& key) {
     const FieldAccess* field = component_->type->field(key.text);
@@ -353,11 +375,13 @@ class SceneParser {
 
   bool resolve_parents() {
     auto& objects = scene_.objects_;
+    std::vector<float> world_scale(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i) {
       object_ = &objects[i];
       const Pending& pending = pending_[i];
       const std::string& ref = pending.parent;
       const int line = pending.parent_line;
+      world_scale[i] = largest(object_->scale);
       if (!line) continue;
       key_ = "parent";
       int p = scene_.resolve(ref, i);
@@ -370,6 +394,14 @@ class SceneParser {
         return false;
       }
       object_->parent = p;
+      // Parents come first, so theirs is known: a chain of big scales overflows in the end.
+      world_scale[i] = world_scale[static_cast<std::size_t>(p)] * largest(object_->scale);
+      if (!(world_scale[i] <= kMaxWorldScale)) {
+        key_ = "scale";
+        fail(pending.scale_line ? pending.scale_line : object_->line,
+             "the scale times its parents' scales is over " + format_bound(kMaxWorldScale));
+        return false;
+      }
       if (object_->persistent) {
         key_ = "persistent";
         fail(pending.persistent_line, "only root objects can be persistent (this one has a parent)");
@@ -414,6 +446,7 @@ class SceneParser {
     std::string parent;
     int parent_line = 0;
     int persistent_line = 0;
+    int scale_line = 0;
   };
   std::vector<Pending> pending_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <string_view>
 
@@ -176,6 +177,15 @@ bool read_and_check(std::string_view text, Run& run, std::vector<Line>& lines) {
 }
 
 }  // namespace
+
+bool usable_frame_time(double seconds, float& out) {
+  if (!std::isfinite(seconds)) return false;
+  const auto f = static_cast<float>(std::clamp(seconds, 0.0, 1.0));
+  // Checked as the float the frames run on; 1/3 as a float is a hair over 1/3.
+  if (!(f >= 1.0f / 1000.0f) || !(f <= 1.0f / 3.0f)) return false;
+  out = f;
+  return true;
+}
 
 ScenarioStatus check_scenario(std::string_view text, std::string_view file, std::ostream& out) {
   const ScenarioOptions options;

@@ -24,6 +24,12 @@ struct ScenarioOptions {
   bool quiet = false;
 };
 
+/// The frame time as the runner plays it, a float: `seconds` from 1/1000 to 1/3 once made a
+/// float (a denormal or 0 would run no frame for a wait). False for anything else.
+bool usable_frame_time(double seconds, float& out);
+/// What usable_frame_time takes, for messages.
+inline constexpr std::string_view kFrameTimeRange = "from 1/1000 to 1/3 s";
+
 /// Exit codes of a run, also the exit status of farmcart-run.
 enum class ScenarioStatus : int {
   Passed = 0,

@@ -27,9 +27,10 @@ void cmd_seed(Step& s) {
 void cmd_frametime(Step& s) {
   double t = s.number("seconds per frame");
   s.end();
-  if (!(t > 0) || t > 1.0 / 3.0 + 1e-9) s.malformed("frametime: must be above 0 and at most 1/3 s");
+  float f = 0;
+  if (!usable_frame_time(t, f)) s.malformed("frametime: must be " + std::string(kFrameTimeRange));
   if (s.checking()) return;
-  s.run().frame_time = static_cast<float>(t);
+  s.run().frame_time = f;
 }
 
 void cmd_load(Step& s) {

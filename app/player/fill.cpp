@@ -7,10 +7,17 @@ namespace player {
 
 namespace {
 
+// The first pixel whose centre is at or past `v`, clamped to 0..limit before the cast: a float
+// past an int's range (a disc of infinite radius), or NaN, has no int to become.
+int pixel_edge(float v, int limit) {
+  const float e = std::ceil(v - 0.5f);
+  if (!(e > 0)) return 0;
+  if (e >= static_cast<float>(limit)) return limit;
+  return static_cast<int>(e);
+}
+
 void span(const PixelTarget& t, int y, float xl, float xr, const std::uint8_t rgba[4]) {
-  int x0 = static_cast<int>(std::ceil(xl - 0.5f)), x1 = static_cast<int>(std::ceil(xr - 0.5f));
-  x0 = std::max(x0, 0);
-  x1 = std::min(x1, t.width);
+  const int x0 = pixel_edge(xl, t.width), x1 = pixel_edge(xr, t.width);
   if (x0 >= x1) return;
   std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch + x0 * 4;
   const int n = x1 - x0;
@@ -38,8 +45,8 @@ void fill_convex(const PixelTarget& t, const Point* p, int count, const std::uin
     y_min = std::min(y_min, p[i].y);
     y_max = std::max(y_max, p[i].y);
   }
-  const int y0 = std::max(0, static_cast<int>(std::ceil(y_min - 0.5f)));
-  const int y1 = std::min(t.height, static_cast<int>(std::ceil(y_max - 0.5f)));
+  const int y0 = pixel_edge(y_min, t.height);
+  const int y1 = pixel_edge(y_max, t.height);
   for (int y = y0; y < y1; ++y) {
     const float sy = static_cast<float>(y) + 0.5f;
     float xl = 1e30f, xr = -1e30f;
@@ -57,8 +64,8 @@ void fill_convex(const PixelTarget& t, const Point* p, int count, const std::uin
 
 void fill_disc(const PixelTarget& t, Point c, float r, const std::uint8_t rgba[4]) {
   if (!(r > 0) || !t.pixels) return;
-  const int y0 = std::max(0, static_cast<int>(std::ceil(c.y - r - 0.5f)));
-  const int y1 = std::min(t.height, static_cast<int>(std::ceil(c.y + r - 0.5f)));
+  const int y0 = pixel_edge(c.y - r, t.height);
+  const int y1 = pixel_edge(c.y + r, t.height);
   for (int y = y0; y < y1; ++y) {
     const float dy = static_cast<float>(y) + 0.5f - c.y;
     const float h = r * r - dy * dy;

@@ -15,6 +15,9 @@ namespace player {
 
 namespace {
 
+// `v` kept to lo..hi, NaN to lo: what becomes an int must fit one.
+float within(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+
 Uint8 channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -95,7 +98,7 @@ bool Painter::has_glyph(char32_t c) {
 }
 
 Painter::Text* Painter::text(const DrawCommand& c) {
-  const int px = std::clamp(static_cast<int>(std::lround(c.text_height)), 1, 2000);
+  const int px = static_cast<int>(std::lround(within(c.text_height, 1.0f, 2000.0f)));
   const bool outlined = c.outline.a > 0;
   key_.assign(c.text);
   key_ += '\0';
@@ -183,7 +186,7 @@ bool Painter::draw_glyphs(const DrawCommand& c) {
   for (char ch : c.text) {
     if (ch < 32 || ch > 126) return false;  // newlines and non-ASCII go the whole-text way
   }
-  const int px = std::clamp(static_cast<int>(std::lround(c.text_height)), 1, 2000);
+  const int px = static_cast<int>(std::lround(within(c.text_height, 1.0f, 2000.0f)));
   const bool outlined = c.outline.a > 0;
   int width = 0, height = 0;
   for (char ch : c.text) {
@@ -290,7 +293,8 @@ void Painter::draw_polygon(const DrawCommand& c) {
 void Painter::draw_circle(const DrawCommand& c) {
   if (!(c.radius > 0.25f)) return;
   Scratch& s = *scratch_;
-  const int segments = std::clamp(static_cast<int>(c.radius / 2), 12, 64);
+  // Clamped as a float: an infinite radius has no int.
+  const int segments = static_cast<int>(within(c.radius / 2, 12.0f, 64.0f));
   if (direct_fill(c)) {
     if (c.outline.a <= 0) return;
     constexpr float kTurn = 6.28318530718f;

@@ -398,7 +398,10 @@ const Refusal kMalformedLines[] = {
     {"place \"Cart\" (1, 2, 3", kMalformed, "t.scn:1: a ( needs its closing ) on the same line"},
     {"place \"Cart\" (1, two, 3)", kMalformed, "t.scn:1: bad number \"two\" in (1, two, 3)"},
     {"load 1\nseed 3", kMalformed, "t.scn:2: seed: must come before the first load or frame"},
-    {"frametime 0.5", kMalformed, "t.scn:1: frametime: must be above 0 and at most 1/3 s"},
+    {"frametime 0.5", kMalformed, "t.scn:1: frametime: must be from 1/1000 to 1/3 s"},
+    // A frame time that is 0 or a denormal as a float would play no frame for a wait.
+    {"frametime 1e-45", kMalformed, "t.scn:1: frametime: must be from 1/1000 to 1/3 s"},
+    {"frametime 1/2000", kMalformed, "t.scn:1: frametime: must be from 1/1000 to 1/3 s"},
     {"timescale -1", kMalformed, "t.scn:1: timescale: must be between 0 and 100"},
     {"wait 1e9", kMalformed, "t.scn:1: wait: seconds must be 0 to 1000000"},
     {"move \"Cart\" (0, 0, 1) -1", kMalformed, "t.scn:1: move: seconds must be 0 to 1000000"},
@@ -857,7 +860,10 @@ TEST(ScenarioExecutable, ExitStatusTellsPassedFailedAndMalformed) {
   write_file(malformed, "frame twice\n");
   EXPECT_EQ(run_runner(scenes + failing).status, 1);
   EXPECT_EQ(run_runner(scenes + malformed).status, 2);
-  EXPECT_EQ(run_runner(scenes + "--frame-time 0 " + failing).status, 2);
+  for (const char* bad : {"0", "1e-300", "1e-45", "1/1001", "1/2"}) {
+    EXPECT_EQ(run_runner(scenes + "--frame-time " + bad + " " + failing).status, 2) << bad;
+  }
+  EXPECT_EQ(run_runner(scenes + "--frame-time 1/1000 " + failing).status, 1) << "the bound itself";
   EXPECT_EQ(run_runner(scenes + "--bogus " + failing).status, 2);
   EXPECT_EQ(run_runner(scenes + "--prefs x.dat --prefs-memory " + failing).status, 2);
   Exec fast = run_runner(scenes + "--frame-time 1/30 --quiet " + failing);

@@ -283,6 +283,16 @@ const Refusal kRefusals[] = {
     {"stray character", "object \"A\"\n  component Gadget\n    label = %x\n", 5,
      {"field \"label\"", "unexpected character '%'"}},
     {"object without a name", "object \"\"\n", 3, {"an object needs a name"}},
+    // Transforms past the bounds overflow a drawing's or a shape's numbers.
+    {"huge scale", "object \"A\"\n  scale = (1e30, 1, 1e30)\n", 4,
+     {"object \"A\", property \"scale\"", "each value must be from -10000 to 10000"}},
+    {"far position", "object \"A\"\n  position = (0, -200000, 0)\n", 4,
+     {"property \"position\"", "each value must be from -100000 to 100000"}},
+    {"wild rotation", "object \"A\"\n  rotation = (0, 1e20, 0)\n", 4,
+     {"property \"rotation\"", "each value must be from -100000 to 100000"}},
+    {"scales that multiply past the bound",
+     "object \"A\"\n  scale = (1000, 1, 1)\nobject \"C\"\n  parent = \"A\"\n  scale = (1, 1, 20)\n", 7,
+     {"object \"C\", property \"scale\"", "the scale times its parents' scales is over 10000"}},
 };
 
 TEST_F(SceneFileTest, RefusalsNameTheFileLineObjectFieldAndProblem) {

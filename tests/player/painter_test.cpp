@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdint>
 #include <string>
 
@@ -141,6 +143,35 @@ TEST(DirectFill, ConvexShapesCoverThePixelsWhoseCentresTheyHoldAndBlendBelowFull
   EXPECT_EQ(at(5, 5), 200);
   EXPECT_EQ(at(4, 4), 200);
   EXPECT_EQ(at(2, 2), 0);
+}
+
+// Shapes from a broken transform (infinite or NaN sizes and places) are clamped to the
+// target, never cast from a float past an int's range (the sanitizer build checks that).
+TEST(DirectFill, InfiniteAndNaNShapesAreClampedToTheTarget) {
+  std::vector<std::uint8_t> px(10 * 10 * 4, 0);
+  const player::PixelTarget t{px.data(), 10, 10, 40};
+  auto filled = [&] {
+    int n = 0;
+    for (std::size_t i = 0; i < px.size(); i += 4) n += px[i] == 200;
+    std::fill(px.begin(), px.end(), 0);
+    return n;
+  };
+  const std::uint8_t red[4] = {200, 0, 0, 255};
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  player::fill_disc(t, {5, 5}, inf, red);
+  EXPECT_EQ(filled(), 100) << "an endless disc covers the target";
+  player::fill_disc(t, {5, 5}, 1e30f, red);
+  EXPECT_EQ(filled(), 100);
+  player::fill_disc(t, {nan, 5}, 3, red);
+  player::fill_disc(t, {5, -inf}, 3, red);
+  EXPECT_EQ(filled(), 0);
+  const player::Point wide[4] = {{-1e30f, 2}, {1e30f, 2}, {1e30f, 5}, {-1e30f, 5}};
+  player::fill_convex(t, wide, 4, red);
+  EXPECT_EQ(filled(), 30);
+  const player::Point broken[3] = {{nan, 0}, {inf, inf}, {5, nan}};
+  player::fill_convex(t, broken, 3, red);
+  EXPECT_EQ(filled(), 0);
 }
 
 }  // namespace
