@@ -48,6 +48,10 @@ int screenshot(player::Session& session, const player::PlayerOptions& o) {
   }
   std::cout << "farmcart-play: wrote " << o.screenshot << " (" << o.width << 'x' << o.height << ", after "
             << o.after << " s)\n";
+  if (!session.finish(error)) {
+    std::cerr << "farmcart-play: " << error << '\n';
+    return 1;
+  }
   return 0;
 }
 

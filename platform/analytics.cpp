@@ -40,14 +40,23 @@ std::string Analytics::to_json(const AnalyticsEvent& e) {
   return out;
 }
 
+IoStatus Analytics::set_file(std::string path) {
+  if (!path.empty()) {
+    if (IoStatus s = check_output_path(path); !s.ok()) return s;
+  }
+  path_ = std::move(path);
+  failure_.clear();
+  return IoStatus::success();
+}
+
 void Analytics::send(std::string_view name, std::string_view key, std::string_view value) {
   events_.push_back({std::string(name), std::string(key), std::string(value)});
-  if (path_.empty()) return;
-  if (std::FILE* f = std::fopen(path_.c_str(), "a")) {
-    std::string line = to_json(events_.back());
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
+  if (path_.empty() || lost()) return;
+  std::string line = to_json(events_.back());
+  line += '\n';
+  // A file that lost an event is not a record of the run any more: said once, left as it is.
+  if (IoStatus s = append_to_file(path_, line); !s.ok()) {
+    failure_ = "analytics events are lost: " + s.message;
   }
 }
 

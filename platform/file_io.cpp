@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -56,6 +57,14 @@ class PosixWritableFile final : public WritableFile {
     if (fd_ < 0) return IoStatus::failure(EBADF, "syncing " + path_);
     while (::fsync(fd_) != 0) {
       if (errno != EINTR) return IoStatus::failure(errno, "syncing " + path_);
+    }
+    return IoStatus::success();
+  }
+
+  IoStatus set_mode(unsigned mode) override {
+    if (fd_ < 0) return IoStatus::failure(EBADF, "setting the mode of " + path_);
+    if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) {
+      return IoStatus::failure(errno, "setting the mode of " + path_);
     }
     return IoStatus::success();
   }
@@ -261,14 +270,67 @@ std::string PosixFileSystem::resolve_links(const std::string& path) {
   std::string at = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
     std::error_code ec;
     std::filesystem::path target = std::filesystem::read_symlink(at, ec);
-    if (ec) return at;
+    if (ec) break;
     if (target.is_relative()) target = std::filesystem::path(parent_directory(at)) / target;
     at = target.lexically_normal().string();
   }
-  return at;  // a loop of links: writing there fails with a clear error
+  // The folder by its own real name too, so that every way of naming one file gives one
+  // name (a linked folder, "a/../a", a relative path). A loop of links stays as it is: writing
+  // there fails with a clear error.
+  const std::string dir = parent_directory(at);
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return at;
+  std::string name = at.substr(at.find_last_of('/') == std::string::npos ? 0 : at.find_last_of('/') + 1);
+  std::string out = std::string(real) + (std::string_view(real) == "/" ? "" : "/") + name;
+  std::free(real);
+  return out;
+}
+
+namespace {
+
+std::string kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "not a regular file";
+}
+
+}  // namespace
+
+FileInfo PosixFileSystem::inspect(const std::string& path, bool follow_links) {
+  FileInfo info;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) info.kind = FileInfo::Kind::Missing;
+    info.what = info.kind == FileInfo::Kind::Missing ? "nothing" : "unknown";
+    return info;
+  }
+  if (S_ISLNK(st.st_mode) && follow_links && ::stat(path.c_str(), &st) != 0) {
+    info.kind = errno == ENOENT || errno == ENOTDIR ? FileInfo::Kind::DanglingLink : FileInfo::Kind::Unknown;
+    info.what = "a link to a missing file";
+    return info;
+  }
+  info.what = kind_of(st.st_mode);
+  info.mode = static_cast<unsigned>(st.st_mode) & 07777u;
+  info.ours = st.st_uid == ::geteuid();
+  if (S_ISREG(st.st_mode)) {
+    info.kind = FileInfo::Kind::Regular;
+    info.size = static_cast<std::uint64_t>(st.st_size);
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = FileInfo::Kind::Folder;
+  } else if (S_ISLNK(st.st_mode)) {
+    info.kind = FileInfo::Kind::Link;
+  } else {
+    info.kind = FileInfo::Kind::Other;
+  }
+  return info;
 }
 
 IoStatus PosixFileSystem::list_directory(const std::string& dir, std::vector<std::string>& names) {
@@ -306,10 +368,74 @@ std::string parent_directory(const std::string& path) {
   return path.substr(0, slash);
 }
 
+IoStatus check_output_path(FileSystem& files, const std::string& path) {
+  using Kind = FileInfo::Kind;
+  const FileInfo at = files.inspect(path);
+  switch (at.kind) {
+    case Kind::Unknown:
+      return IoStatus::success();  // the write itself will say what is wrong
+    case Kind::Regular:
+      // Marked read-only by its owner (or for everyone): not replaced behind their back.
+      if ((at.mode & 0222u) == 0 || (at.ours && (at.mode & 0200u) == 0)) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", at.mode);
+        return IoStatus::failure(EACCES, "writing " + path,
+                                 std::string("the file is read-only (mode ") + mode + "); it is left as it is");
+      }
+      return IoStatus::success();
+    case Kind::Missing: {
+      const std::string dir = parent_directory(path);
+      const FileInfo folder = files.inspect(dir);
+      if (folder.kind == Kind::Folder || folder.kind == Kind::Unknown) return IoStatus::success();
+      return IoStatus::failure(ENOENT, "writing " + path,
+                               folder.kind == Kind::Missing || folder.kind == Kind::DanglingLink
+                                   ? "the folder " + dir + " does not exist"
+                                   : dir + " is " + folder.what + ", not a folder");
+    }
+    case Kind::Folder:
+      return IoStatus::failure(EISDIR, "writing " + path, "it is a folder, not a regular file");
+    default:
+      return IoStatus::failure(EINVAL, "writing " + path, "it is " + at.what + ", not a regular file");
+  }
+}
+
+IoStatus check_output_path(const std::string& path) {
+  return check_output_path(PosixFileSystem::instance(), path);
+}
+
+IoStatus append_to_file(const std::string& path, std::string_view data) {
+  if (IoStatus s = check_output_path(path); !s.ok()) return s;
+  int fd;
+  do {
+    // Not waiting on a FIFO put there since the check, nor taking it as the terminal.
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return IoStatus::failure(errno, "opening " + path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return IoStatus::failure(EINVAL, "writing " + path, "it is " + kind_of(st.st_mode) + ", not a regular file");
+  }
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      ::close(fd);
+      return IoStatus::failure(err, "writing " + path);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && errno != EINTR) return IoStatus::failure(errno, "closing " + path);
+  return IoStatus::success();
+}
+
 IoStatus write_file_atomically(FileSystem& files, const std::string& path,
                                const std::string& temp_path, std::string_view data) {
   const std::string dir = parent_directory(path);
-  if (IoStatus s = files.create_directories(dir); !s.ok()) return s;
+  if (IoStatus s = check_output_path(files, path); !s.ok()) return s;
+  const FileInfo old = files.inspect(path);
 
   std::unique_ptr<WritableFile> file;
   if (IoStatus s = files.open_for_write(temp_path, file); !s.ok() || !file) {
@@ -326,6 +452,10 @@ IoStatus write_file_atomically(FileSystem& files, const std::string& path,
     }
     return s;
   };
+  // The new file keeps the old one's permissions (a private store stays private).
+  if (old.kind == FileInfo::Kind::Regular) {
+    if (IoStatus s = file->set_mode(old.mode); !s.ok()) return give_up(std::move(s));
+  }
 
   std::size_t done = 0;
   while (done < data.size()) {

@@ -3,6 +3,7 @@
 // durable-save logic can be driven through disk-full, I/O errors and short writes in tests.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,24 @@ struct IoStatus {
   static IoStatus failure(int code, std::string_view what, std::string_view why);
 };
 
+/// What is at a path: the checks before the game writes a file, and before it removes one.
+struct FileInfo {
+  enum class Kind : std::uint8_t {
+    Unknown,       ///< this file system cannot tell (then nothing is refused on its word)
+    Missing,       ///< nothing there (or a folder on the way is missing)
+    Regular,       ///< a regular file
+    Folder,
+    Link,          ///< a symbolic link, when links are not followed
+    DanglingLink,  ///< a link to nothing, when links are followed
+    Other,         ///< a device, FIFO or socket
+  };
+  Kind kind = Kind::Unknown;
+  std::string what;         ///< "a regular file", "a folder", "a character device", "a FIFO"...
+  unsigned mode = 0;        ///< permission bits (07777)
+  std::uint64_t size = 0;   ///< bytes, for a regular file
+  bool ours = false;        ///< owned by the user the game runs as
+};
+
 /// An advisory lock held on a file; released when destroyed (or when the process ends).
 class FileLock {
  public:
@@ -41,6 +60,8 @@ class WritableFile {
   virtual IoStatus sync() = 0;
   /// Closes the file; later calls are errors.
   virtual IoStatus close() = 0;
+  /// Sets the file's permission bits (those of the file it replaces). The default keeps them.
+  virtual IoStatus set_mode(unsigned /*mode*/) { return IoStatus::success(); }
 };
 
 class FileSystem {
@@ -71,9 +92,12 @@ class FileSystem {
     out.reset();
     return IoStatus::success();
   }
-  /// The file `path` names once symbolic links are followed (the path itself when it is no
-  /// link); a link whose target is missing gives the target's path. The default follows none.
+  /// The file `path` names once symbolic links are followed, in its folder's real name (so
+  /// every way of naming one file gives one name); a link whose target is missing gives the
+  /// target's path. The default follows none.
   virtual std::string resolve_links(const std::string& path) { return path; }
+  /// What is at `path`, links followed or not. The default cannot tell (Kind::Unknown).
+  virtual FileInfo inspect(const std::string& /*path*/, bool /*follow_links*/ = true) { return {}; }
   /// The names of the entries in the folder `dir` (no "." or ".."), in no order. The default
   /// lists none.
   virtual IoStatus list_directory(const std::string& /*dir*/, std::vector<std::string>& names) {
@@ -98,6 +122,7 @@ class PosixFileSystem : public FileSystem {
   IoStatus remove(const std::string& path) override;
   IoStatus lock(const std::string& path, std::unique_ptr<FileLock>& out) override;
   std::string resolve_links(const std::string& path) override;
+  FileInfo inspect(const std::string& path, bool follow_links = true) override;
   IoStatus list_directory(const std::string& dir, std::vector<std::string>& names) override;
 };
 
@@ -112,10 +137,23 @@ IoStatus read_text_file(const std::string& path, std::string& out);
 /// The folder holding `path` ("." when it names none); the string is a copy.
 std::string parent_directory(const std::string& path);
 
+/// Whether the game may write a file at `path`: a regular file the user may write, or a new
+/// name in a folder that exists. Anything else (a folder, a device, a FIFO, a link to nothing,
+/// a missing folder, a read-only file) is refused with one line naming the path and what is
+/// there. Nothing is created.
+IoStatus check_output_path(FileSystem& files, const std::string& path);
+/// check_output_path on the real disk.
+IoStatus check_output_path(const std::string& path);
+
+/// Appends `data` to the regular file `path` (created when absent, in a folder that exists),
+/// never waiting on a FIFO and never writing a device; every step is checked.
+IoStatus append_to_file(const std::string& path, std::string_view data);
+
 /// Replaces `path` with `data` so that a crash leaves either the old or the new file whole:
 /// writes `temp_path` (same folder), fsyncs it, renames it over `path`, fsyncs the folder.
-/// Creates missing folders. On failure before the rename, `path` is untouched and the temp
-/// file is removed, unless the failure is EEXIST at its creation (the name is someone
+/// Only what check_output_path allows is written (no folder is made), and the new file keeps
+/// the old one's permission bits. On failure before the rename, `path` is untouched and the
+/// temp file is removed, unless the failure is EEXIST at its creation (the name is someone
 /// else's: pick another); the message names the step that failed.
 IoStatus write_file_atomically(FileSystem& files, const std::string& path,
                                const std::string& temp_path, std::string_view data);

@@ -116,7 +116,9 @@ Prefs::Prefs(std::string path, ErrorSink errors, FileSystem& files)
 bool Prefs::take_lock() {
   if (lock_) return true;
   if (in_use_elsewhere_) return false;
-  IoStatus s = files_->lock(path_ + ".lock", lock_);
+  // Named after the file the path leads to, not the path: two copies through different names
+  // of one store (a link, a linked folder) take the same lock.
+  IoStatus s = files_->lock(files_->resolve_links(path_) + ".lock", lock_);
   if (s.ok() && lock_) {
     remove_stale_temp_files();
     return true;
@@ -148,6 +150,13 @@ void Prefs::remove_stale_temp_files() {
     };
     if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) ||
         !digits(rest.substr(dash + 1))) {
+      continue;
+    }
+    // And only what a save could have left: a regular file of ours within the size cap,
+    // never a link, folder or device someone put there under that name.
+    const FileInfo info = files_->inspect(folder + name, false);
+    if (info.kind != FileInfo::Kind::Unknown &&
+        (info.kind != FileInfo::Kind::Regular || !info.ours || info.size > max_file_bytes)) {
       continue;
     }
     files_->remove(folder + name);
@@ -246,7 +255,9 @@ bool Prefs::save() {
   // Both were reported once already; the values stay in memory, still unsaved.
   if (unreadable_path_ || in_use_elsewhere_) return false;
   if (!lock_) {
-    files_->create_directories(parent_directory(path_));
+    if (files_->inspect(path_, false).kind != FileInfo::Kind::Link) {
+      files_->create_directories(parent_directory(path_));
+    }
     if (!take_lock()) return false;
   }
 
@@ -295,8 +306,12 @@ bool Prefs::save() {
   bytes.replace(16, 4, body_length);
   put_u32(bytes, crc32(bytes));
 
-  // A link is written through: its target gets the new file, the link stays.
+  // A link is written through: its target gets the new file, the link stays. The folders of
+  // the path given are made (a first run), never those of a link's target.
   const std::string target = files_->resolve_links(path_);
+  if (files_->inspect(path_, false).kind != FileInfo::Kind::Link) {
+    if (IoStatus s = files_->create_directories(parent_directory(path_)); !s.ok()) return fail(s.message);
+  }
   if (IoStatus s = write_file_atomically(*files_, target, bytes); !s.ok()) return fail(s.message);
   if (failed_saves_ > 0) {
     report("prefs: saved " + path_ + " after " + std::to_string(failed_saves_) +

@@ -84,6 +84,10 @@ class Prefs {
   /// retries on a growing number of frames (up to ~8 s at 60 fps) so a full disk is not
   /// hammered. True when nothing is left unsaved.
   bool save_if_dirty();
+  /// The last save, when the game closes: saves now, whatever the back-off, if something
+  /// changed since the file was written; true when nothing is left unsaved. Nothing changed:
+  /// nothing written (a disk with room for just the store gives no false alarm).
+  bool save_on_exit() { return !dirty_ || save(); }
   /// True when a change has not reached the file yet.
   bool dirty() const { return dirty_; }
 

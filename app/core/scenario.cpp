@@ -253,8 +253,13 @@ ScenarioResult run_scenario(std::string_view text, std::string_view file,
   result.frames = eng.time().frame_count;
   result.game_seconds = eng.time().unscaled_time;
 
-  // The game saves its preferences on quit; a failed save shows as a log line.
-  if (result.status == ScenarioStatus::Passed && !eng.prefs().memory_only()) eng.prefs().save();
+  // The game saves its preferences on quit; a failed save shows as a log line, and the run
+  // has not passed: what it played is lost.
+  if (result.status == ScenarioStatus::Passed && !eng.prefs().memory_only() &&
+      !eng.prefs().save_on_exit()) {
+    out << run.file << ": the last save of the preferences failed (" << options.prefs_path << ")\n";
+    result.status = ScenarioStatus::Failed;
+  }
   eng.log().set_sink({});
   run.engine.reset();
   if (result.status == ScenarioStatus::Passed) {

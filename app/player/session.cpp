@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/core/game_components.hpp"
 #include "app/player/ad_standins.hpp"
 #include "app/core/game_setup.hpp"
 #include "gameplay/GameManager.hpp"
+#include "platform/analytics.hpp"
 #include "platform/engine.hpp"
+#include "platform/prefs.hpp"
 #include "platform/services.hpp"
 #include "platform/state_table.hpp"
 
@@ -45,7 +48,12 @@ std::unique_ptr<Session> Session::start(const StartOptions& options, std::string
   session->state_ = std::make_unique<engine::StateTable>();
   app::register_game_state(*session->state_);
   session->builder_.set_state(session->state_.get());
-  if (!options.analytics_path.empty()) eng.services().analytics.set_file(options.analytics_path);
+  if (!options.analytics_path.empty()) {
+    if (engine::IoStatus s = eng.services().analytics.set_file(options.analytics_path); !s.ok()) {
+      error = "--analytics: " + s.message;
+      return nullptr;
+    }
+  }
   eng.services().developer = options.developer;
   Input* input = &session->input_;
   input->attach(eng);
@@ -106,6 +114,32 @@ void Session::play(double seconds, float frame_time, KeyReplay* keys) {
     }
     frame(frame_time);
   }
+}
+
+bool Session::finish(std::string& error) {
+  engine::Engine& eng = *engine_;
+  std::vector<std::string> lost;
+  if (!eng.prefs().memory_only() && !eng.prefs().save_on_exit()) {
+    lost.push_back("the last save of the preferences (" + eng.prefs().path() +
+                   ") failed: the progress since the last good save is lost");
+  }
+  const engine::Analytics& analytics = eng.services().analytics;
+  if (analytics.lost()) lost.push_back(analytics.failure());
+  error.clear();
+  for (const std::string& l : lost) error += (error.empty() ? "" : "; ") + l;
+  return lost.empty();
+}
+
+DrawList closing_notice(int width, int height, std::string_view text) {
+  DrawList list;
+  list.reset(width, height);
+  DrawCommand& c = list.add(DrawKind::Text, Layer::Overlay, nullptr);
+  c.text = std::string(text);
+  c.centre = {static_cast<float>(width) / 2, static_cast<float>(height) / 2};
+  c.text_height = std::max(14.0f, static_cast<float>(height) / 30);
+  c.fill = {1, 0.85f, 0.3f, 1};
+  c.outline = {0, 0, 0, 1};
+  return list;
 }
 
 const DrawList& Session::draw(int width, int height) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/screen/draw_list.hpp"
 #include "app/player/input.hpp"
@@ -55,6 +56,11 @@ class Session {
   /// Real seconds played so far.
   double played() const { return played_; }
 
+  /// The end of a run: the last save of the preferences (when something changed) and the
+  /// analytics file. False with one line in `error` when the save failed or analytics events
+  /// were lost: the run is then an error exit.
+  bool finish(std::string& error);
+
   /// What the player sees now on a `width` x `height` screen (also the screen the input uses).
   const DrawList& draw(int width, int height);
   const DrawList& screen() const { return screen_; }
@@ -76,6 +82,10 @@ class Session {
   int vibrations_seen_ = 0;
   double shake_until_ = 0;
 };
+
+/// A dark screen with `text` in its middle: what the window shows before it closes on an
+/// error (a failed last save).
+DrawList closing_notice(int width, int height, std::string_view text);
 
 /// Starts level `level` (1 to 8) through the game state and the gameplay scene.
 bool start_level(engine::Engine& engine, int level, std::string& error);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "app/player/audio/device.hpp"
 #include "app/player/audio/mixer.hpp"
 #include "app/player/ad_standins.hpp"
+#include "app/player/event_record.hpp"
 #include "app/player/painter.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
@@ -73,6 +73,24 @@ struct FrameStats {
 
 double seconds_between(Uint64 from, Uint64 to) {
   return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Shows `why` over a dark screen for a few seconds (a key, a click or closing the window
+// ends it sooner), so that a player who closes the window sees what went wrong.
+void show_notice(SDL_Renderer* renderer, Painter& painter, int width, int height, const std::string& why) {
+  const DrawList notice = closing_notice(width, height, why);
+  const Uint64 start = SDL_GetPerformanceCounter();
+  while (seconds_between(start, SDL_GetPerformanceCounter()) < 4.0) {
+    SDL_Event ev;
+    bool done = false;
+    while (SDL_PollEvent(&ev)) {
+      done = done || ev.type == SDL_QUIT || ev.type == SDL_KEYDOWN || ev.type == SDL_MOUSEBUTTONDOWN;
+    }
+    if (done) break;
+    painter.paint(notice);
+    SDL_RenderPresent(renderer);
+    SDL_Delay(50);
+  }
 }
 
 }  // namespace
@@ -147,14 +165,10 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
     if (!events) return 1;
     replay = KeyReplay(std::move(*events));
   }
-  std::ofstream record;
+  EventRecord record;
   if (!options.record.empty()) {
-    record.open(options.record, std::ios::binary | std::ios::trunc);
-    if (!record) {
-      error = "cannot write " + options.record;
-      return 1;
-    }
-    record << "# farmcart-play events: SECONDS down|up KEY, or SECONDS down|up|move pointer X Y\n";
+    if (!record.open(options.record, error)) return 1;
+    record.write("# farmcart-play events: SECONDS down|up KEY, or SECONDS down|up|move pointer X Y");
   }
 
   int out_w = options.width, out_h = options.height;
@@ -187,9 +201,9 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
         case SDL_TEXTINPUT: {
           const std::size_t taken = session.input().text(
               ev.text.text, [](char32_t c, void* p) { return static_cast<Painter*>(p)->has_glyph(c); }, &painter);
-          if (taken > 0 && record) {
+          if (taken > 0 && record.is_open()) {
             KeyEvent typed{session.played(), Key::Up, true, ev.text.text};
-            record << format_key_event(typed) << '\n';
+            record.write(format_key_event(typed));
           }
           break;
         }
@@ -197,11 +211,11 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
         case SDL_KEYUP: {
           if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_BACKSPACE) {
             session.input().erase();
-            if (record) {
+            if (record.is_open()) {
               KeyEvent erased;
               erased.seconds = session.played();
               erased.erase = true;
-              record << format_key_event(erased) << '\n';
+              record.write(format_key_event(erased));
             }
             break;
           }
@@ -210,7 +224,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           if (!key) break;
           const bool down = ev.type == SDL_KEYDOWN;
           session.input().key(*key, down, seen);
-          if (record) record << format_key_event({session.played(), *key, down}) << '\n';
+          if (record.is_open()) record.write(format_key_event({session.played(), *key, down}));
           break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -222,9 +236,9 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           } else {
             session.input().pointer_up(-1, at, seen);
           }
-          if (record) {
+          if (record.is_open()) {
             KeyEvent e{session.played(), Key::Up, ev.type == SDL_MOUSEBUTTONDOWN, {}, true, false, at};
-            record << format_key_event(e) << '\n';
+            record.write(format_key_event(e));
           }
           break;
         }
@@ -232,7 +246,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
           if (ev.motion.which == SDL_TOUCH_MOUSEID || !(ev.motion.state & SDL_BUTTON_LMASK)) break;
           const Point at{static_cast<float>(ev.motion.x) * sx, static_cast<float>(ev.motion.y) * sy};
           session.input().pointer_move(-1, at);
-          if (record) record << format_key_event({session.played(), Key::Up, false, {}, true, true, at}) << '\n';
+          if (record.is_open()) record.write(format_key_event({session.played(), Key::Up, false, {}, true, true, at}));
           break;
         }
         case SDL_FINGERMOTION: {
@@ -302,7 +316,18 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
   }
   stats.wall = seconds_between(started, SDL_GetPerformanceCounter());
 
-  if (!eng.prefs().memory_only()) eng.prefs().save();
+  // What the run leaves behind: its last save, its record and its analytics. A loss is an
+  // error exit; a lost save is also said on screen before the window closes.
+  int status = 0;
+  if (std::string why; !session.finish(why)) {
+    show_notice(renderer.get(), painter, out_w, out_h, why);
+    error = why;
+    status = 1;
+  }
+  if (std::string why; !record.close(why)) {
+    error += (error.empty() ? "" : "; ") + why;
+    status = 1;
+  }
   if (options.stats && stats.frames > 0) {
     const auto n = static_cast<double>(stats.frames);
     std::fprintf(stderr,
@@ -311,7 +336,7 @@ int run_window(Session& session, const PlayerOptions& options, std::string& erro
                  stats.frames, stats.wall, n / stats.wall, info.name, vsync ? " with vsync" : "", refresh,
                  stats.engine / n * 1e3, stats.engine_max * 1e3, stats.build / n * 1e3, stats.paint / n * 1e3);
   }
-  return 0;
+  return status;
 }
 
 }  // namespace player
