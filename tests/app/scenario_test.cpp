@@ -759,6 +759,27 @@ TEST(ScenarioPrefs, AFileStoreKeepsValuesForTheNextRun) {
   std::filesystem::remove(path);
 }
 
+// The last save is the run's own result: one that fails (a store made read-only) fails the
+// run, and a run that changed nothing writes nothing, so it has nothing to fail.
+TEST(ScenarioPrefs, AFailedLastSaveFailsTheRunAndAnUnchangedStoreIsNotWritten) {
+  std::string path = temp_path("scenario-readonly.dat");
+  std::filesystem::remove(path);
+  app::ScenarioOptions o = bench_options();
+  o.prefs_path = path;
+  ASSERT_EQ(play("pref set int unlocked 3\n", o).status(), kPassed);
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  Played unchanged = play("assert pref int unlocked == 3\n", o);
+  EXPECT_EQ(unchanged.status(), kPassed) << unchanged.out;
+  EXPECT_EQ(lines_of(unchanged.out).back(), "scenario t.scn: 1 command, 1 assertion passed");
+  Played changed = play("pref set int unlocked 4\n", o);
+  EXPECT_EQ(changed.status(), kFailed) << changed.out;
+  EXPECT_TRUE(has_line(changed.out, "t.scn: the last save of the preferences failed (" + path + ")"))
+      << changed.out;
+  EXPECT_EQ(play("assert pref int unlocked == 3\n", o).status(), kPassed) << "the store is as it was";
+  std::filesystem::permissions(path, std::filesystem::perms(0644));
+  std::filesystem::remove(path);
+}
+
 // ---- the executable ------------------------------------------------------------------------
 
 // The runner keeps a tail of the log: a long run's memory stays flat, the error count covers

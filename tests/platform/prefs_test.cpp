@@ -523,6 +523,113 @@ TEST(PrefsSaving, ASecondCopyOnTheSameFileSaysSoAndSavesNothing) {
   EXPECT_EQ(Prefs(path).get_int("level"), 3);
 }
 
+// Two names of one store (a link to it, a linked folder) are one store: the second copy gets
+// the same lock refused, and neither takes the other's save in progress for a leftover.
+TEST(PrefsSaving, ASecondCopyThroughALinkOrALinkedFolderIsRefusedAsOnTheSamePath) {
+  TempDir dir;
+  fs::create_directory(dir.file("st"));
+  const std::string path = dir.file("st/prefs.dat");
+  fs::create_symlink("prefs.dat", dir.file("st/alias.dat"));
+  fs::create_directory_symlink("st", dir.file("st-link"));
+  Prefs first(path);
+  first.set_int("level", 2);
+  ASSERT_TRUE(first.save());
+  for (const std::string& alias : {dir.file("st/alias.dat"), dir.file("st-link/prefs.dat"),
+                                   dir.file("st/../st/prefs.dat")}) {
+    SCOPED_TRACE(alias);
+    // A save of the first copy's in progress, as the second copy would find it.
+    write_bytes(path + ".tmp-999999-1", "FARMPREF half a sav");
+    Lines log;
+    Prefs second(alias, log.sink());
+    EXPECT_EQ(second.get_int("level"), 2);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "prefs: " + alias + " is in use by another copy of the game; this one "
+                            "plays on with what it read and saves nothing");
+    second.set_int("level", 9);
+    EXPECT_FALSE(second.save());
+    EXPECT_TRUE(fs::exists(path + ".tmp-999999-1")) << "not the second copy's to remove";
+    fs::remove(path + ".tmp-999999-1");
+  }
+  first.set_int("level", 3);
+  EXPECT_TRUE(first.save());
+  EXPECT_EQ(Prefs(dir.file("st/alias.dat")).get_int("level"), 3);
+}
+
+// A link whose target is missing is written through only into a folder that exists: no
+// folders are made where it points.
+TEST(PrefsSaving, ADanglingLinkIntoMissingFoldersMakesNothingThere) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.dat");
+  fs::create_symlink(dir.file("deep/er/authorized_keys"), path);
+  Lines log;
+  Prefs prefs(path, log.sink());
+  prefs.set_int("coins", 1);
+  EXPECT_FALSE(prefs.save());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], "prefs: could not save " + path + ": writing " + dir.file("deep/er/authorized_keys") +
+                              ": the folder " + dir.file("deep/er") + " does not exist");
+  EXPECT_FALSE(fs::exists(dir.file("deep")));
+  EXPECT_TRUE(fs::is_symlink(path));
+}
+
+// A save keeps the store's permission bits (a private store stays private); a store its
+// owner made read-only is left as it is, and the save says so.
+TEST(PrefsSaving, ASaveKeepsTheStoresModeAndLeavesAReadOnlyStoreAlone) {
+  struct Case {
+    fs::perms mode;
+    bool saves;
+  };
+  const Case cases[] = {{fs::perms(0600), true}, {fs::perms(0640), true}, {fs::perms(0444), false},
+                        {fs::perms(0400), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    TempDir dir;
+    const std::string path = dir.file("prefs.dat");
+    {
+      Prefs old(path);
+      old.set_int("coins", 1);
+      ASSERT_TRUE(old.save());
+    }
+    fs::permissions(path, c.mode);
+    const auto before = read_bytes(path);
+    Lines log;
+    Prefs prefs(path, log.sink());
+    prefs.set_int("coins", 2);
+    EXPECT_EQ(prefs.save(), c.saves);
+    EXPECT_EQ(fs::status(path).permissions(), c.mode);
+    if (c.saves) {
+      EXPECT_TRUE(log.lines.empty());
+      EXPECT_EQ(Prefs(path).get_int("coins"), 2);
+    } else {
+      ASSERT_EQ(log.lines.size(), 1u);
+      EXPECT_NE(log.lines[0].find("the file is read-only (mode 0"), std::string::npos) << log.lines[0];
+      EXPECT_EQ(read_bytes(path), before);
+      EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"prefs.dat"});
+    }
+  }
+}
+
+// Only what a save of ours could have left is removed: a link, a folder or a FIFO under a
+// leftover's name stays, and so does what it points to.
+TEST(PrefsSaving, TheCleanUpRemovesOnlyRegularFilesNeverLinksFoldersOrFifos) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.dat");
+  {
+    Prefs prefs(path);
+    prefs.set_int("kept", 5);
+    ASSERT_TRUE(prefs.save());
+  }
+  write_bytes(dir.file("victim"), "precious");
+  fs::create_symlink(dir.file("victim"), dir.file("prefs.dat.tmp-1-1"));
+  fs::create_directory(dir.file("prefs.dat.tmp-1-2"));
+  ASSERT_EQ(::mkfifo(dir.file("prefs.dat.tmp-1-3").c_str(), 0600), 0);
+  write_bytes(dir.file("prefs.dat.tmp-1-4"), "FARMPREF half a sav");
+  Prefs prefs(path);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"prefs.dat", "prefs.dat.tmp-1-1", "prefs.dat.tmp-1-2",
+                                                          "prefs.dat.tmp-1-3", "victim"}));
+  EXPECT_EQ(read_bytes(dir.file("victim")), "precious");
+}
+
 TEST(PrefsSaving, WritesTakenAFewBytesAtATimeStillSaveEverything) {
   TempDir dir;
   const std::string path = dir.file("prefs.dat");
