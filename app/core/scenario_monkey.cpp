@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 
+#include "app/core/recent_lines.hpp"
 #include "app/core/scenario_support.hpp"
 #include "app/core/touch.hpp"
 #include "app/screen/draw_list.hpp"
@@ -231,6 +232,9 @@ std::string fault(Run& run, Watch& w, bool frame_end) {
   return {};
 }
 
+// Events listed on a fault: enough to read what led to it; the seed and count replay all.
+constexpr std::size_t kMonkeyLinesKept = 500;
+
 void cmd_monkey(Step& s) {
   const auto seed = static_cast<std::uint64_t>(s.whole("a seed (0 or more)", 0, 1LL << 62));
   const long long events = s.whole("a number of events (1 or more)", 1, 100'000'000);
@@ -241,14 +245,22 @@ void cmd_monkey(Step& s) {
   Dice dice(seed);
   Watch w;
   w.errors_at_start = run.engine->log().errors_written();
-  std::vector<std::string> done;  // the events so far, as lines a scenario could hold
+  // The events so far as lines a scenario could hold: the set-up, and the last few hundred
+  // (a long run's memory stays flat; its seed and count replay all of them).
+  std::vector<std::string> setup_done;
+  RecentLines done(kMonkeyLinesKept);
   std::map<std::string, int> visited;
   std::map<int, bool> levels;  // the levels the gameplay scene was on
   auto stop = [&](const std::string& what) {
+    const std::string replay = "monkey " + std::to_string(seed) + " " + std::to_string(w.event);
     std::string text = "monkey " + std::to_string(seed) + ": event " + std::to_string(w.event) +
-                       ": " + what + "\nthe shortest prefix that fails: monkey " +
-                       std::to_string(seed) + " " + std::to_string(w.event) + ", that is:";
-    for (const std::string& l : done) text += "\n  " + l;
+                       ": " + what + "\nthe shortest prefix that fails: " + replay + ", that is:";
+    for (const std::string& l : setup_done) text += "\n  " + l;
+    if (done.dropped() > 0) {
+      text += "\n  # " + std::to_string(done.dropped()) + " earlier events left out (" + replay +
+              " replays them all)";
+    }
+    done.for_each([&text](const std::string& l) { text += "\n  " + l; });
     s.fail(text);
   };
   if (run.engine->active_scene().build_index < 0) {
@@ -262,7 +274,7 @@ void cmd_monkey(Step& s) {
     setup.push_back("load 0");  // the game starts where a player's does
     for (const std::string& l : setup) {
       run_line(run, l);
-      done.push_back(l);
+      setup_done.push_back(l);
     }
   }
   for (w.event = 1; w.event <= events; ++w.event) {
@@ -272,7 +284,7 @@ void cmd_monkey(Step& s) {
     if (frames > 0) line = frames == 1 ? "frame" : "frame " + std::to_string(frames);
     if (trace) run.out << "monkey " << w.event << ": " << line << '\n';
     if (frames > 0) {
-      done.push_back(line);
+      done.push(line);
       for (int k = 0; k < frames; ++k) {
         advance_frame(run);
         if (std::string f = fault(run, w, true); !f.empty()) stop(f);
@@ -280,7 +292,7 @@ void cmd_monkey(Step& s) {
     } else {
       try {
         run_line(run, line);
-        done.push_back(line);
+        done.push(line);
       } catch (const Failure&) {
         // The command could not be done here (the button moved away, nothing to close):
         // a refusal of the runner, not a fault of the game; it changed nothing, so the
