@@ -1,6 +1,4 @@
 // The build list, scenes/build.txt: one scene per line, NAME FILE.
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -98,9 +96,15 @@ std::optional<std::vector<SceneBuildEntry>> read_build_list(const std::string& s
       return std::nullopt;
     }
     std::string file = scenes_dir + "/" + words[1];
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Said as what it is: a device or a FIFO there is no missing file.
+    const FileInfo info = PosixFileSystem::instance().inspect(file);
+    if (info.kind == FileInfo::Kind::Missing || info.kind == FileInfo::Kind::DanglingLink) {
       error = at + "no scene file " + quoted(words[1]) + " in " + scenes_dir;
+      return std::nullopt;
+    }
+    if (info.kind != FileInfo::Kind::Regular) {
+      error = at + "scene file " + quoted(words[1]) + " in " + scenes_dir + " is " + info.what +
+              ", not a regular file";
       return std::nullopt;
     }
     list.push_back(SceneBuildEntry{words[0], std::move(file)});

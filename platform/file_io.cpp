@@ -309,7 +309,7 @@ FileInfo PosixFileSystem::inspect(const std::string& path, bool follow_links) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) info.kind = FileInfo::Kind::Missing;
-    info.what = info.kind == FileInfo::Kind::Missing ? "nothing" : "unknown";
+    info.what = info.kind == FileInfo::Kind::Missing ? "nothing" : "unreadable";
     return info;
   }
   if (S_ISLNK(st.st_mode) && follow_links && ::stat(path.c_str(), &st) != 0) {

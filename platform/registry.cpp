@@ -1,5 +1,6 @@
 #include "platform/registry.hpp"
 
+
 #include <cmath>
 #include <cstdio>
 #include <limits>

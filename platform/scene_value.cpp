@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/scene_lexer.hpp"
+#include "platform/utf8.hpp"
 
 namespace engine {
 
@@ -30,20 +31,29 @@ namespace field_io {
 
 void append_quoted(std::string& out, std::string_view text) {
   out += '"';
-  for (char ch : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char ch = text[i];
     switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(ch)));
-          out += buf;
-        } else {
-          out += ch;
-        }
+      case '"': out += "\\\""; ++i; continue;
+      case '\\': out += "\\\\"; ++i; continue;
+      case '\n': out += "\\n"; ++i; continue;
+      case '\t': out += "\\t"; ++i; continue;
+      default: break;
+    }
+    char32_t cp = 0;
+    const std::size_t n = utf8_sequence(text.substr(i), cp);
+    if (n == 0) {
+      out += ch;  // a byte that is no UTF-8 stays as it is: the file format has no escape for it
+      ++i;
+    } else if (cp < 0x20 || hides_in_text(cp)) {
+      // Control bytes, and code points that reorder or hide the text round them (U+202E).
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
+      out += buf;
+      i += n;
+    } else {
+      out.append(text.substr(i, n));
+      i += n;
     }
   }
   out += '"';

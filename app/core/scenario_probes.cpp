@@ -166,7 +166,7 @@ Value read_field(Step& s) {
   v.kind = Value::Kind::Raw;
   v.label = t.label;
   v.text = *text;
-  v.shown = *text;
+  v.shown = with_stray_bytes_escaped(*text);
   return v;
 }
 

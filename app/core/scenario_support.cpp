@@ -6,30 +6,60 @@
 #include <cstdio>
 
 #include "platform/component.hpp"
+#include "platform/utf8.hpp"
 
 namespace app::scenario {
 
 // ---- text helpers --------------------------------------------------------------------------
 
 std::string quoted(std::string_view s) {
+  // Escaped as the scenario language reads them back: control bytes and bytes that are no
+  // UTF-8 as \xNN, code points that reorder or hide the text round them (U+202E) as \uNNNN.
   std::string out = "\"";
-  for (char c : s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    char buf[8];
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += buf;
-        } else {
-          out += c;
-        }
+      case '"': out += "\\\""; ++i; continue;
+      case '\\': out += "\\\\"; ++i; continue;
+      case '\n': out += "\\n"; ++i; continue;
+      case '\t': out += "\\t"; ++i; continue;
+      default: break;
+    }
+    char32_t cp = 0;
+    const std::size_t n = engine::utf8_sequence(s.substr(i), cp);
+    if (n == 0 || cp < 0x20 || cp == 0x7f) {
+      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += buf;
+      ++i;
+    } else if (engine::hides_in_text(cp)) {
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
+      out += buf;
+      i += n;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
     }
   }
   return out + "\"";
+}
+
+std::string with_stray_bytes_escaped(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    const std::size_t n = engine::utf8_sequence(s.substr(i), cp);
+    if (n > 0) {
+      out.append(s.substr(i, n));
+      i += n;
+      continue;
+    }
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(s[i])));
+    out += buf;
+    ++i;
+  }
+  return out;
 }
 
 /// Shortest form with up to `digits` significant digits; never "-0".

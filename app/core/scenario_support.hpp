@@ -47,6 +47,8 @@ class Failure : public std::runtime_error {
 // ---- text helpers --------------------------------------------------------------------------
 
 std::string quoted(std::string_view s);
+/// `s` with each byte that is no UTF-8 as \xNN (text that is quoted already: a field's).
+std::string with_stray_bytes_escaped(std::string_view s);
 /// Shortest form with up to `digits` significant digits; never "-0".
 std::string format_number(double v, int digits = 6);
 /// Coordinates are shown to 0.1 mm (or 0.0001 degrees) so float noise does not show.

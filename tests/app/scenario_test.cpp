@@ -186,6 +186,22 @@ TEST(ScenarioTranscript, LogLinesCarryTheirFramePrintsAndSummaryFollow) {
   EXPECT_EQ(p.result.assertions_passed, 1);
 }
 
+// Text that is no UTF-8, or that turns the text after it round (U+202E) or hides, is escaped
+// in a transcript as control bytes are, so what is printed is what the text holds.
+TEST(ScenarioTranscript, BrokenUtf8AndBidiControlsInTextsAreEscaped) {
+  Played p = play(
+      "load \"Bench\"\n"
+      "set field \"Score\" TextLabel.text \"\\xff\\xc3ok\\u202egnp.exe\\x01 \\u200f\\u0085 caf\\u00e9\"\n"
+      "print label \"Score\"\n"
+      "print field \"Score\" TextLabel.text\n");
+  ASSERT_EQ(p.status(), kPassed) << p.out;
+  const std::vector<std::string> lines = lines_of(p.out);
+  ASSERT_EQ(lines.size(), 3u) << p.out;
+  EXPECT_EQ(lines[0], "label \"Score\" = \"\\xff\\xc3ok\\u202egnp.exe\\x01 \\u200f\\u0085 caf\u00e9\"");
+  EXPECT_EQ(lines[1].substr(lines[1].find(" = ")),
+            " = \"\\xff\\xc3ok\\u202egnp.exe\\u0001 \\u200f\\u0085 caf\u00e9\"");
+}
+
 TEST(ScenarioTranscript, QuietLeavesOutLogLinesButNotPrints) {
   app::ScenarioOptions o = bench_options();
   o.quiet = true;

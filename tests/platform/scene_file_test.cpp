@@ -714,9 +714,19 @@ TEST_F(SceneFileTest, BuildList) {
   EXPECT_EQ((*list)[0].path, files.path() + "/a.scene");
   EXPECT_EQ((*list)[1].name, "Big B");
 
+  // What is there is said as it is: a device or a FIFO is no missing file.
+  std::filesystem::create_symlink("/dev/zero", files.path() + "/nasty.scene");
+  ASSERT_EQ(::mkfifo((files.path() + "/fifo.scene").c_str(), 0600), 0);
+  std::filesystem::create_directory(files.path() + "/dir.scene");
+  std::filesystem::create_symlink(files.path() + "/gone.scene", files.path() + "/dangling.scene");
   const std::pair<const char*, const char*> refused[] = {
       {"A a.scene\nA a.scene\n", "build.txt:2: scene \"A\" is listed twice (first on line 1)"},
       {"A missing.scene\n", "build.txt:1: no scene file \"missing.scene\""},
+      {"A dangling.scene\n", "build.txt:1: no scene file \"dangling.scene\""},
+      {"A nasty.scene\n", "build.txt:1: scene file \"nasty.scene\" in "},
+      {"A nasty.scene\n", " is a character device, not a regular file"},
+      {"A fifo.scene\n", " is a FIFO, not a regular file"},
+      {"A dir.scene\n", " is a folder, not a regular file"},
       {"A ../a.scene\n", "build.txt:1: scene file \"../a.scene\" is outside the scenes folder"},
       {"A sub/../../a.scene\n", "build.txt:1: scene file \"sub/../../a.scene\" is outside the scenes folder"},
       {"A /etc/hostname\n", "build.txt:1: scene file \"/etc/hostname\" is outside the scenes folder"},
