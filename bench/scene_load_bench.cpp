@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -90,6 +91,41 @@ void BM_SceneParseCheckBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SceneParseCheckBuild)->Unit(benchmark::kMillisecond);
+
+// A parent chain N deep, each object naming the one before: parse, check and build (timed),
+// then the unload with its hooks (unload_ms). A walk up the parents per object made this
+// quadratic, and a recursive walk down overflowed the stack on the unload.
+void BM_SceneDeepChain(benchmark::State& state) {
+  const auto depth = static_cast<int>(state.range(0));
+  std::string text = "scene \"Deep\"\nobject \"o0\"\n";
+  for (int i = 1; i < depth; ++i) {
+    text += "object \"o" + std::to_string(i) + "\"\n  parent = \"o" + std::to_string(i - 1) +
+            "\"\n  position = (0, 0.5, 0)\n";
+  }
+  text += "  component BoxCollider\n";
+  std::string error;
+  double unload_s = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto game = fresh_engine();
+    state.ResumeTiming();
+    auto scene = engine::parse_scene(text, "deep.scene", registry(), error);
+    if (!scene) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    scene->build(*game);
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    game.reset();
+    unload_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  state.counters["unload_ms"] = unload_s / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["file_mb"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_SceneDeepChain)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Arg(110000)->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 
 // The generated scene in a file of its own temporary folder, removed at the end.
 struct TempSceneFile {
