@@ -61,7 +61,7 @@ AdRequestBuilder& AdRequestBuilder::add_extra(std::string key, std::string value
 }
 
 AdRequest AdRequestBuilder::build() {
-  sdk_->requests_.push_back(request_);
+  sdk_->requests_.push(request_);
   return request_;
 }
 
@@ -164,7 +164,9 @@ void AdsSdk::detach_owner(const void* owner) {
 }
 
 void AdsSdk::record(const Ad& ad, std::string what) {
-  records_.push_back({ad.format(), ad.unit_id(), ad.serial(), std::move(what)});
+  ++counts_[{ad.format(), what, ad.unit_id()}];
+  if (what == "shown") last_shown_[ad.format()] = ad.unit_id();
+  records_.push({ad.format(), ad.unit_id(), ad.serial(), std::move(what)});
 }
 
 void AdsSdk::keep(const std::shared_ptr<Ad>& ad) {
@@ -338,16 +340,17 @@ void AdsSdk::deliver() {
 }
 
 int AdsSdk::count(AdFormat format, std::string_view what, std::string_view unit_id) const {
-  return static_cast<int>(std::count_if(records_.begin(), records_.end(), [&](const AdRecord& r) {
-    return r.format == format && r.what == what && (unit_id.empty() || r.unit_id == unit_id);
-  }));
+  int n = 0;
+  for (const auto& [key, times] : counts_) {
+    const auto& [f, w, unit] = key;
+    if (f == format && w == what && (unit_id.empty() || unit == unit_id)) n += times;
+  }
+  return n;
 }
 
 std::string AdsSdk::last_shown(AdFormat format) const {
-  for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
-    if (it->format == format && it->what == "shown") return it->unit_id;
-  }
-  return {};
+  auto it = last_shown_.find(format);
+  return it == last_shown_.end() ? std::string() : it->second;
 }
 
 }  // namespace engine::ads

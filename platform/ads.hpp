@@ -15,12 +15,16 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include "platform/tail.hpp"
 
 namespace engine::ads {
 
@@ -305,8 +309,13 @@ class AdsSdk {
   bool finish_video();
 
   // What tests read.
-  const std::vector<AdRequest>& requests() const { return requests_; }
-  const std::vector<AdRecord>& records() const { return records_; }
+  /// The requests built and the records (the latest ones, at least kHistoryKept, of a long
+  /// run: its memory stays flat); count() and last_shown() cover the whole run.
+  const std::vector<AdRequest>& requests() const { return requests_.items(); }
+  const std::vector<AdRecord>& records() const { return records_.items(); }
+  /// The requests with the count of all built and their numbers.
+  const Tail<AdRequest>& request_history() const { return requests_; }
+  static constexpr std::size_t kHistoryKept = 4096;
   /// Records of `format` saying `what`, for one unit or (empty) any.
   int count(AdFormat format, std::string_view what, std::string_view unit_id = {}) const;
   /// The unit of the last ad of `format` that was shown, "" when none.
@@ -345,8 +354,11 @@ class AdsSdk {
     std::function<void(const InitializationStatus&)> done;
   };
   std::vector<InitCall> init_calls_;
-  std::vector<AdRequest> requests_;
-  std::vector<AdRecord> records_;
+  Tail<AdRequest> requests_{kHistoryKept};
+  Tail<AdRecord> records_{kHistoryKept};
+  // Per (format, what, unit): how many records said so, over the whole run.
+  std::map<std::tuple<AdFormat, std::string, std::string>, int> counts_;
+  std::map<AdFormat, std::string> last_shown_;
   std::optional<bool> partner_consent_;
   double now_ = 0;
   std::uint64_t next_seq_ = 1;

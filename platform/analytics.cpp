@@ -50,7 +50,7 @@ IoStatus Analytics::set_file(std::string path) {
 }
 
 void Analytics::send(std::string_view name, std::string_view key, std::string_view value) {
-  events_.push_back({std::string(name), std::string(key), std::string(value)});
+  events_.push({std::string(name), std::string(key), std::string(value)});
   if (path_.empty() || lost()) return;
   std::string line = to_json(events_.back());
   line += '\n';

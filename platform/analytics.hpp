@@ -1,12 +1,13 @@
 #pragma once
-// The analytics service stand-in: custom events with one text parameter, kept in
-// memory for tests and appended as JSON lines to a file when one is set.
+// The analytics service stand-in: custom events with one text parameter, the latest kept in
+// memory for tests and every one appended as JSON lines to a file when one is set.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_io.hpp"
+#include "platform/tail.hpp"
 
 namespace engine {
 
@@ -20,8 +21,13 @@ class Analytics {
  public:
   /// Records one custom event and appends it to the file, if any.
   void send(std::string_view name, std::string_view key, std::string_view value);
-  /// Every event sent so far in this run.
-  const std::vector<AnalyticsEvent>& events() const { return events_; }
+  /// The events sent in this run, oldest first: the latest ones (at least kEventsKept) of a
+  /// long run.
+  const std::vector<AnalyticsEvent>& events() const { return events_.items(); }
+  /// The same with the count of all sent and their numbers.
+  const Tail<AnalyticsEvent>& history() const { return events_; }
+  /// How many of the latest events are kept at least: a run's memory stays flat.
+  static constexpr std::size_t kEventsKept = 4096;
   /// Appends later events to `path` as JSON lines; empty stops writing. Refused (one line,
   /// nothing kept) when `path` is not a regular file or a new one in a folder that exists.
   IoStatus set_file(std::string path);
@@ -40,7 +46,7 @@ class Analytics {
   static std::string to_json(const AnalyticsEvent& event);
 
  private:
-  std::vector<AnalyticsEvent> events_;
+  Tail<AnalyticsEvent> events_{kEventsKept};
   std::string path_;
   std::string failure_;
   int flushes_ = 0;

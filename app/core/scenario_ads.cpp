@@ -136,21 +136,23 @@ Value read_ads(Step& s) {
     if (s.checking()) return kind_only(Value::Kind::Number);
     const auto& ads = sdk(s);
     if (what == "inits") return number_value("ads inits", ads.initialize_calls(), true);
-    return number_value("ads requests", static_cast<double>(ads.requests().size()), true);
+    return number_value("ads requests", static_cast<double>(ads.request_history().total()), true);
   }
   if (what == "request") {
     // The Nth request built (from 1), or the last.
     long long index = 0;
     if (!s.accept("last")) index = s.whole("a request number (from 1) or last", 1, 1'000'000'000);
     if (s.checking()) return kind_only(Value::Kind::Text);
-    const auto& requests = sdk(s).requests();
+    const auto& requests = sdk(s).request_history();
     if (requests.empty()) s.fail("no ad request has been built");
-    std::size_t i = index == 0 ? requests.size() - 1 : static_cast<std::size_t>(index - 1);
-    if (i >= requests.size()) {
-      s.fail("only " + std::to_string(requests.size()) + " ad requests have been built");
+    const std::uint64_t n = index == 0 ? requests.total() : static_cast<std::uint64_t>(index);
+    if (n > requests.total()) {
+      s.fail("only " + std::to_string(requests.total()) + " ad requests have been built");
     }
+    const engine::ads::AdRequest* r = requests.numbered(n);
+    if (!r) s.fail("ad request " + std::to_string(n) + " is no longer kept (the first " + std::to_string(requests.dropped()) + " are not)");
     return text_value("ads request " + (index == 0 ? std::string("last") : std::to_string(index)),
-                      request_text(requests[i]));
+                      request_text(*r));
   }
   if (what == "count") {
     AdFormat f = format_arg(s);

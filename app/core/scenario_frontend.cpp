@@ -71,13 +71,14 @@ std::string event_text(const engine::AnalyticsEvent& e) {
   return quoted(e.name) + " " + quoted(e.key) + " " + quoted(e.value);
 }
 
-// The number of events sent in the run; print lists them too.
+// The number of events sent in the run; print lists them too (those still kept).
 Value read_analytics(Step& s) {
   if (s.checking()) return kind_only(Value::Kind::Number);
-  const auto& events = s.engine().services().analytics.events();
-  Value v = number_value("analytics", static_cast<double>(events.size()), true);
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    v.shown += "\n  " + std::to_string(i + 1) + ": " + event_text(events[i]);
+  const auto& events = s.engine().services().analytics.history();
+  Value v = number_value("analytics", static_cast<double>(events.total()), true);
+  if (events.dropped() > 0) v.shown += "\n  (the first " + std::to_string(events.dropped()) + " are no longer kept)";
+  for (std::size_t i = 0; i < events.items().size(); ++i) {
+    v.shown += "\n  " + std::to_string(events.dropped() + i + 1) + ": " + event_text(events.items()[i]);
   }
   return v;
 }
@@ -90,12 +91,14 @@ void check_analytics_event(Step& s) {
   std::string value = s.name("the parameter value");
   s.end();
   if (s.checking()) return;
-  const auto& events = s.engine().services().analytics.events();
-  if (static_cast<std::size_t>(n) > events.size()) {
-    s.expect(false, std::to_string(events.size()) + (events.size() == 1 ? " event" : " events"));
+  const auto& events = s.engine().services().analytics.history();
+  const auto total = events.total();
+  if (static_cast<std::uint64_t>(n) > total) {
+    s.expect(false, std::to_string(total) + (total == 1 ? " event" : " events"));
   }
-  const engine::AnalyticsEvent& e = events[static_cast<std::size_t>(n - 1)];
-  s.expect(e.name == name && e.key == key && e.value == value, event_text(e));
+  const engine::AnalyticsEvent* e = events.numbered(static_cast<std::uint64_t>(n));
+  if (!e) s.fail("event " + std::to_string(n) + " is no longer kept (the first " + std::to_string(events.dropped()) + " of " + std::to_string(total) + " are not)");
+  s.expect(e->name == name && e->key == key && e->value == value, event_text(*e));
 }
 
 constexpr Command kCommands[] = {

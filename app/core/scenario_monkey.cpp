@@ -11,7 +11,6 @@
 #include <cmath>
 #include <map>
 
-#include "app/core/recent_lines.hpp"
 #include "app/core/scenario_support.hpp"
 #include "app/core/touch.hpp"
 #include "app/screen/draw_list.hpp"
@@ -20,6 +19,7 @@
 #include "platform/button.hpp"
 #include "platform/input_field.hpp"
 #include "platform/random.hpp"
+#include "platform/tail.hpp"
 #include "platform/services.hpp"
 #include "platform/ui_controls.hpp"
 #include "platform/vehicle.hpp"
@@ -232,7 +232,8 @@ std::string fault(Run& run, Watch& w, bool frame_end) {
   return {};
 }
 
-// Events listed on a fault: enough to read what led to it; the seed and count replay all.
+// Events listed on a fault (500 to 1,000 of the latest): enough to read what led to it; the
+// seed and count replay them all.
 constexpr std::size_t kMonkeyLinesKept = 500;
 
 void cmd_monkey(Step& s) {
@@ -248,7 +249,7 @@ void cmd_monkey(Step& s) {
   // The events so far as lines a scenario could hold: the set-up, and the last few hundred
   // (a long run's memory stays flat; its seed and count replay all of them).
   std::vector<std::string> setup_done;
-  RecentLines done(kMonkeyLinesKept);
+  engine::Tail<std::string> done(kMonkeyLinesKept);
   std::map<std::string, int> visited;
   std::map<int, bool> levels;  // the levels the gameplay scene was on
   auto stop = [&](const std::string& what) {
@@ -260,7 +261,7 @@ void cmd_monkey(Step& s) {
       text += "\n  # " + std::to_string(done.dropped()) + " earlier events left out (" + replay +
               " replays them all)";
     }
-    done.for_each([&text](const std::string& l) { text += "\n  " + l; });
+    for (const std::string& l : done.items()) text += "\n  " + l;
     s.fail(text);
   };
   if (run.engine->active_scene().build_index < 0) {
