@@ -286,29 +286,60 @@ bool Physics::sweep(std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
   for (int i = 1; i < 3; ++i) {
     for (int j = i; j > 0 && score[order[j]] > score[order[j - 1]]; --j) std::swap(order[j], order[j - 1]);
   }
-  // The axis that took over from a costly one last step goes first while it stays cheap.
+  // The axis that took over from a costly one goes first while it stays the cheapest.
   if (fallback_axis_ >= 0) {
     int* kept = std::find(order, order + 3, fallback_axis_);
     std::rotate(order, kept, kept + 1);
   }
-  // A sweep whose boxes overlap on its axis and on no other tests pairs it does not find:
-  // past a budget linear in the boxes it gives way to the next axis. The last one runs out.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int axis = order[attempt];
-    int others[2];
-    for (int k = 0, m = 0; k < 3; ++k) {
-      if (order[k] != axis) others[m++] = order[k];
+  auto others = [&order](int axis, int& o1, int& o2) {
+    int m = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (order[k] == axis) continue;
+      (m++ == 0 ? o1 : o2) = order[k];
     }
-    const std::size_t budget = attempt == 2 ? std::numeric_limits<std::size_t>::max() : 16 * n + 4096;
-    const SweepEnd end = sweep_along(axis, others[0], others[1], budget, out);
-    if (end == SweepEnd::OverBudget) {
-      out.clear();
-      continue;
+  };
+  int axis = order[0], o1 = 0, o2 = 0;
+  others(axis, o1, o2);
+  // A sweep whose boxes overlap on its axis and on no other tests pairs it does not find. Past
+  // a budget linear in the boxes, the axes' costs are estimated from a sample; one far cheaper
+  // takes over. Otherwise the sweep runs out, and the estimate waits a while (a dense field
+  // costs about as much along any axis).
+  const bool may_estimate = estimate_wait_ == 0;
+  if (estimate_wait_ > 0) --estimate_wait_;
+  const std::size_t budget = may_estimate ? 16 * n + 4096 : std::numeric_limits<std::size_t>::max();
+  SweepEnd end = sweep_along(axis, o1, o2, budget, out);
+  if (end == SweepEnd::OverBudget) {
+    out.clear();
+    const int cheapest = cheapest_axis(axis);
+    if (cheapest != axis) {
+      fallback_axis_ = cheapest;
+      axis = cheapest;
+      others(axis, o1, o2);
+    } else {
+      estimate_wait_ = 64;
     }
-    if (attempt > 0) fallback_axis_ = axis;
-    return end == SweepEnd::Done;
+    end = sweep_along(axis, o1, o2, std::numeric_limits<std::size_t>::max(), out);
   }
-  return true;  // not reached: the last axis has no budget
+  return end == SweepEnd::Done;
+}
+
+int Physics::cheapest_axis(int current) const {
+  // Boxes overlapping each of a few spread-out boxes, per axis: the sweep's tests, scaled.
+  constexpr std::size_t kSamples = 8;
+  const std::size_t n = bounds_.size();
+  std::size_t hits[3] = {0, 0, 0};
+  for (std::size_t s = 0; s < kSamples; ++s) {
+    const Bounds& a = bounds_[s * n / kSamples];
+    for (const Bounds& b : bounds_) {
+      for (int k = 0; k < 3; ++k) hits[k] += std::max(a.min[k], b.min[k]) <= std::min(a.max[k], b.max[k]);
+    }
+  }
+  int best = current;
+  for (int k = 0; k < 3; ++k) {
+    if (hits[k] < hits[best]) best = k;
+  }
+  // Only a far cheaper axis is worth a full sort of the boxes.
+  return hits[best] * 4 < hits[current] ? best : current;
 }
 
 Physics::SweepEnd Physics::sweep_along(int axis, int o1, int o2, std::size_t budget,

@@ -254,6 +254,9 @@ class Physics {
   /// found no pair.
   SweepEnd sweep_along(int axis, int o1, int o2, std::size_t budget,
                        std::vector<std::pair<std::uint32_t, std::uint32_t>>& out);
+  /// The axis whose sweep would test far fewer pairs than `current`'s, from a sample of the
+  /// boxes; `current` when none is.
+  int cheapest_axis(int current) const;
   void find_pairs();
   void push_out();
   void deliver_side(const Event& e, bool side_a);
@@ -280,7 +283,8 @@ class Physics {
   std::vector<Bounds> bounds_;  // by slot, from the last refresh
   float sum_[3] = {}, sum2_[3] = {};  // of the bounds' centres, for the sweep's axis
   float size_sum_[3] = {};             // of the bounds' sizes, the same
-  int fallback_axis_ = -1;  // the axis a costly sweep gave way to, tried first while cheap
+  int fallback_axis_ = -1;  // the axis a costly sweep gave way to, tried first from then on
+  int estimate_wait_ = 0;   // steps before a costly sweep may estimate the axes again
   std::vector<Bounds> sorted_;  // in the last sweep's order
   std::uint64_t sweeps_ = 0;
   int sweep_axis_ = -1;  // axis of the last sweep
