@@ -134,9 +134,27 @@ DrawList closing_notice(int width, int height, std::string_view text) {
   DrawList list;
   list.reset(width, height);
   DrawCommand& c = list.add(DrawKind::Text, Layer::Overlay, nullptr);
-  c.text = std::string(text);
-  c.centre = {static_cast<float>(width) / 2, static_cast<float>(height) / 2};
   c.text_height = std::max(14.0f, static_cast<float>(height) / 30);
+  // Words to lines that fit nine tenths of the width (a glyph is about 0.6 of the height).
+  const auto per_line = static_cast<std::size_t>(
+      std::max(10.0f, 0.9f * static_cast<float>(width) / (0.6f * c.text_height)));
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(at, end - at);
+    if (line > 0 && line + 1 + word.size() > per_line) {
+      c.text += '\n';
+      line = 0;
+    } else if (line > 0) {
+      c.text += ' ';
+      ++line;
+    }
+    c.text += word;
+    line += word.size();
+    at = end + 1;
+  }
+  c.centre = {static_cast<float>(width) / 2, static_cast<float>(height) / 2};
   c.fill = {1, 0.85f, 0.3f, 1};
   c.outline = {0, 0, 0, 1};
   return list;

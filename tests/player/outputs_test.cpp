@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "app/player/event_record.hpp"
+#include "app/player/painter.hpp"
 #include "app/player/png.hpp"
 #include "app/player/session.hpp"
 #include "platform/analytics.hpp"
@@ -229,9 +232,19 @@ TEST(PlayerOutputs, AFailedLastSaveEndsTheSessionWithAnErrorAndShowsIt) {
   EXPECT_EQ(read_all(prefs), before);
   fs::permissions(prefs, fs::perms(0644));
 
+  // What the window paints before it closes: the line, readable, on its own.
   const player::DrawList notice = player::closing_notice(640, 360, error);
   ASSERT_EQ(notice.commands().size(), 1u);
-  EXPECT_EQ(notice.commands()[0].text, error);
+  std::string unwrapped = notice.commands()[0].text;
+  std::replace(unwrapped.begin(), unwrapped.end(), '\n', ' ');
+  EXPECT_EQ(unwrapped, error) << "the words, in lines that fit the screen";
+  player::Canvas canvas(640, 360);
+  ASSERT_TRUE(canvas.ok()) << canvas.error();
+  canvas.paint(notice);
+  if (const char* shots = std::getenv("FARMCART_SCREENSHOT_DIR")) {
+    std::string why;
+    EXPECT_TRUE(player::write_png(canvas.image(), std::string(shots) + "/closing-notice.png", why)) << why;
+  }
 }
 
 }  // namespace
