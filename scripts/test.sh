@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything and runs every test.
 #   scripts/test.sh              the normal build, in build/
-#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
+#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer (with the float
+#                                cast and divide checks), in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
