@@ -21,7 +21,10 @@ bool state_number(const engine::StateTable* table, std::string_view name, long l
   } else if (auto* i = std::get_if<int*>(ref)) {
     out = **i;
   } else if (auto* f = std::get_if<float*>(ref)) {
-    out = static_cast<long long>(std::floor(**f));
+    // A float outside the range of long long (or NaN) matches no rule rather than overflowing.
+    const double v = std::floor(static_cast<double>(**f));
+    if (!(v >= -9.0e18 && v <= 9.0e18)) return false;
+    out = static_cast<long long>(v);
   } else {
     return false;
   }
