@@ -85,6 +85,15 @@ Session::~Session() {
   engine_.reset();
 }
 
+int StepClock::steps_for(double real_seconds) {
+  if (!(real_seconds > 0)) return 0;
+  carry_ += std::min(real_seconds, 1.0 / 3.0);
+  // A hair of slack, so that a display frame of exactly 1/60 s is a step despite rounding.
+  const auto steps = static_cast<int>(std::floor(carry_ / kStep + 1e-6));
+  carry_ = std::max(0.0, carry_ - steps * kStep);
+  return steps;
+}
+
 void Session::frame(float real_seconds) {
   if (!(real_seconds >= 0)) real_seconds = 0;
   played_ += static_cast<double>(real_seconds);

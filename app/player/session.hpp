@@ -83,6 +83,19 @@ class Session {
   double shake_until_ = 0;
 };
 
+/// The game steps 60 times a second whatever the display's rate: its per-frame turns and
+/// speed steps assume it. A display frame takes the whole steps its real time holds and
+/// carries the rest; a stall counts as at most the engine's longest frame (1/3 s).
+class StepClock {
+ public:
+  static constexpr double kStep = 1.0 / 60.0;
+  /// Steps due after `real_seconds` more of real time (0 on a fast display's frame between two).
+  int steps_for(double real_seconds);
+
+ private:
+  double carry_ = 0;
+};
+
 /// A dark screen with `text` in its middle: what the window shows before it closes on an
 /// error (a failed last save).
 DrawList closing_notice(int width, int height, std::string_view text);

@@ -118,3 +118,26 @@ TEST(Session, AVibrationShakesTheWorldBriefly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StepClock, SixtyStepsASecondAtAnyDisplayRate) {
+  struct Case {
+    double hz;
+    int expected;  // steps in one second of display frames
+  };
+  for (Case c : {Case{60, 60}, Case{120, 60}, Case{144, 60}, Case{90, 60}, Case{30, 60}, Case{59.94, 59}}) {
+    player::StepClock clock;
+    int steps = 0;
+    const int frames = static_cast<int>(c.hz + 0.5);
+    for (int k = 0; k < frames; ++k) steps += clock.steps_for(1.0 / c.hz);
+    EXPECT_NEAR(steps, c.expected, 1) << c.hz << " Hz";
+  }
+  // A stall counts as the longest frame, not as the whole wait.
+  player::StepClock clock;
+  EXPECT_EQ(clock.steps_for(5.0), 20);
+  EXPECT_EQ(clock.steps_for(0), 0);
+  EXPECT_EQ(clock.steps_for(-1), 0);
+}
+
+}  // namespace
