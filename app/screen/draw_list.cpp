@@ -9,6 +9,8 @@
 #include "platform/collider.hpp"
 #include "app/screen/art/world_art.hpp"
 #include "app/screen/hud_rules.hpp"
+#include "app/screen/layer_layout.hpp"
+#include "app/screen/text_fit.hpp"
 #include "app/screen/state_text.hpp"
 #include "platform/engine.hpp"
 #include "platform/map.hpp"
@@ -743,12 +745,47 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
   for (std::size_t li = 0; li < overlays_used_; ++li) {
     OverlayLayer& layer = overlays_[li];
     const float view_size = layer.camera && layer.camera->view_size > 0 ? layer.camera->view_size : 5.0f;
-    const float ppu = layer_height / 2 / view_size;
+    layout_.begin(layer_frame(static_cast<float>(width), strip_top, layer_height, view_size), layer.camera_object);
+    const float ppu = layout_.frame().ppu;
     if (!scale_set && layer.camera) {
       out.overlay_scale_ = ppu;
       scale_set = true;
     }
-    const float cx = static_cast<float>(width) / 2, cy = strip_top + layer_height / 2;
+    const float cx = layout_.frame().cx, cy = layout_.frame().cy;
+    // Where an object of this layer lands: its centre, and its size at scale 1.
+    struct Placed {
+      Point c;
+      Vec3 s;
+      bool root;
+      Anchor anchor;
+    };
+    auto place = [&](const GameObject& g) {
+      const Vec3 local = layer.camera_object ? layer.camera_object->inverse_transform_point(g.position())
+                                             : g.position();
+      Vec3 s = g.lossy_scale();
+      if (layer.camera_object) {
+        const Vec3 cs = layer.camera_object->lossy_scale();
+        s = {cs.x != 0 ? s.x / cs.x : 0, cs.y != 0 ? s.y / cs.y : 0, s.z};
+      }
+      const Anchor a = layout_.anchor_of(g);
+      const bool root = &layout_.root_of(g) == &g;
+      return Placed{Point{cx + (local.x + a.dx) * ppu, cy - (local.y + a.dy) * ppu}, s, root, a};
+    };
+    // The sprite rect a label of `g` fits in: the nearest drawn sprite of it or its parents.
+    auto box_of = [&](const GameObject& g, Rect& box) {
+      for (const GameObject* b = &g; b && b != layer.camera_object; b = b->parent()) {
+        const auto* sp = b->get_component<engine::Sprite>();
+        if (!sp || !sp->enabled()) continue;
+        const Placed pb = place(*b);
+        const float bw = std::fabs(pb.s.x * sp->size.x) * ppu * (pb.root ? pb.anchor.stretch_x : 1);
+        const float bh = std::fabs(pb.s.y * sp->size.y) * ppu * (pb.root ? pb.anchor.stretch_y : 1);
+        if (bw < 1 || bh < 1) continue;
+        box = {pb.c.x - bw / 2, pb.c.y - bh / 2, bw, bh};
+        return b == &g;
+      }
+      box = {0, strip_top, static_cast<float>(width), layer_height};
+      return false;
+    };
     // Farther from the camera first; equal distances keep the scene's order.
     std::sort(layer.items.begin(), layer.items.end(), [](const Item& a, const Item& b) {
       if (a.sorting_order != b.sorting_order) return a.sorting_order < b.sorting_order;
@@ -758,15 +795,12 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     for (const Item& item : layer.items) {
       const GameObject& o = *item.object;
       const Parts p = parts_of(o);
-      const Vec3 local = layer.camera_object ? layer.camera_object->inverse_transform_point(o.position())
-                                             : o.position();
-      Vec3 s = o.lossy_scale();
-      if (layer.camera_object) {
-        const Vec3 cs = layer.camera_object->lossy_scale();
-        s = {cs.x != 0 ? s.x / cs.x : 0, cs.y != 0 ? s.y / cs.y : 0, s.z};
-      }
-      const Point c{cx + local.x * ppu, cy - local.y * ppu};
-      const float w = std::fabs(s.x) * ppu, h = std::fabs(s.y) * ppu;
+      const Placed at = place(o);
+      const Vec3 s = at.s;
+      const Point c = at.c;
+      // A cover (a loading screen) stretches to the whole screen; its children do not.
+      const float w = std::fabs(s.x) * ppu * (at.root ? at.anchor.stretch_x : 1);
+      const float h = std::fabs(s.y) * ppu * (at.root ? at.anchor.stretch_y : 1);
       const Rect rect{c.x - w / 2, c.y - h / 2, w, h};
       // An object turned against its camera shows its rect as the camera sees it: turned in
       // the screen's plane, or narrowed when it turns out of it.
@@ -830,8 +864,15 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           state_text(*p.state_text, state_, engine, followed, text_scratch_);
           caption = &text_scratch_;
         }
-        add_text(out, Layer::Overlay, o, caption ? *caption : p.label->text, c, p.label->size * ppu,
-                 times(p.label->color, tint));
+        // A label fits the sprite it is on (a button's), or else the panel it is in, or the
+        // screen: it breaks at spaces inside a panel and gets smaller where it must.
+        Rect box;
+        const bool own = box_of(o, box);
+        const float room = 2 * std::min(c.x - box.x, box.x + box.w - c.x) - (own ? 0.16f : 0.6f) * ppu;
+        const float tall = own ? box.h * 0.9f : box.h * 0.6f;
+        const std::string& shown = caption ? *caption : p.label->text;
+        const float th = fit_text(shown, p.label->size * ppu, std::max(room, ppu * 0.5f), tall, !own, fit_scratch_);
+        add_text(out, Layer::Overlay, o, fit_scratch_, c, th, times(p.label->color, tint));
       } else if (p.button && sprite_drawn && !p.label && !p.sprite->sprite.empty() &&
                  !art::paint_icon(out, o, p.sprite->sprite, Rect{c.x - w / 2, c.y - h / 2, w, h})) {
         // A button without a label or a picture of its own shows the name of its sprite.

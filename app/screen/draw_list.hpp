@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen/layer_layout.hpp"
 #include "platform/math.hpp"
 
 namespace engine {
@@ -233,6 +234,8 @@ class DrawListBuilder {
   std::vector<Moving> moving_;
   std::vector<const engine::GameObject*> hidden_;
   std::string text_scratch_;
+  std::string fit_scratch_;
+  LayerLayout layout_;
   std::unique_ptr<HudRules> hud_;
   const engine::StateTable* state_ = nullptr;
   float shake_x_ = 0, shake_y_ = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/screen/art/world_art.hpp"
+#include "app/screen/text_fit.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_object.hpp"
@@ -40,9 +41,9 @@ Rect unite(Rect a, Rect b) {
 
 Rect extent(const DrawCommand& c) {
   if (c.kind == DrawKind::Text) {
-    // About as wide as its characters at 0.6 of its height each.
-    const float w = 0.6f * c.text_height * static_cast<float>(c.text.size());
-    return {c.centre.x - w / 2, c.centre.y - c.text_height / 2, w, c.text_height};
+    const float w = text_width(c.text, c.text_height);
+    const float h = c.text_height * static_cast<float>(text_lines(c.text));
+    return {c.centre.x - w / 2, c.centre.y - h / 2, w, h};
   }
   return c.bounds();
 }

@@ -1,0 +1,66 @@
+#pragma once
+// Where a 2D layer's objects land on a screen of any shape. Scenes place their 2D objects for
+// a 16:9 screen 2 * view_size units high; on another shape each object keeps to the edge or
+// the centre it belongs to:
+// - a HUD item (a small root of the layer, with everything under it) in the outer parts of
+//   the screen keeps its distance from that edge (the pause button stays in the top-right
+//   corner, the steering buttons bottom-left);
+// - a panel (a root that has a sprite of a third of the screen's width or more) stays centred,
+//   and its offset grows with a wider screen, so a panel slid off a 16:9 screen is off a
+//   wider one too;
+// - a cover (a sprite as large as the whole screen, a loading screen) stretches to the screen.
+// A screen narrower than 4:3 shows the layer smaller, so 4:3's width fits across it.
+
+#include <cstddef>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+
+namespace screen {
+
+/// The narrowest shape the layer is laid out for, and the shape its scenes are made for.
+inline constexpr float kNarrowestAspect = 4.0f / 3.0f;
+inline constexpr float kAuthoredAspect = 16.0f / 9.0f;
+
+struct LayerFrame {
+  float ppu = 1;             ///< pixels per layer unit
+  float cx = 0, cy = 0;      ///< the layer's centre in pixels
+  float half_w = 0, half_h = 0;          ///< the screen's half size in layer units
+  float authored_half_w = 0, authored_half_h = 0;  ///< the same on the 16:9 screen
+};
+
+/// The frame of a layer `view_size` units from the centre to the top, laid over the strip of
+/// the screen from `top`, `height` pixels high and `width` wide.
+LayerFrame layer_frame(float width, float top, float height, float view_size);
+
+/// The shift (in layer units) of an object of the layer and, for a cover, its stretch.
+struct Anchor {
+  float dx = 0, dy = 0;
+  float stretch_x = 1, stretch_y = 1;
+};
+
+class LayerLayout {
+ public:
+  /// Starts a layer; `camera` is the layer's camera object (null: the roots are the scene's).
+  void begin(const LayerFrame& frame, const engine::GameObject* camera);
+  const LayerFrame& frame() const { return frame_; }
+  /// The object under the camera that `o` moves with (itself or an ancestor).
+  const engine::GameObject& root_of(const engine::GameObject& o) const;
+  /// Where `o`'s root goes on this screen.
+  Anchor anchor_of(const engine::GameObject& o);
+
+ private:
+  struct Known {
+    const engine::GameObject* root;
+    Anchor anchor;
+  };
+  Anchor work_out(const engine::GameObject& root) const;
+
+  LayerFrame frame_;
+  const engine::GameObject* camera_ = nullptr;
+  std::vector<Known> known_;
+};
+
+}  // namespace screen

@@ -1,0 +1,100 @@
+#include "app/screen/text_fit.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace screen {
+
+namespace {
+
+// DejaVu Sans advances of printable ASCII, in 1/2048 em, from ' ' to '~'.
+constexpr std::array<short, 95> kAdvance = {
+    651,  821,  942,  1716, 1303, 1946, 1595, 563,  799,  799,  1024, 1716, 651,  739,  651,  690,
+    1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 690,  690,  1716, 1716, 1716, 1087,
+    2048, 1401, 1405, 1430, 1577, 1294, 1178, 1587, 1540, 604,  604,  1343, 1141, 1767, 1532, 1612,
+    1235, 1612, 1423, 1300, 1251, 1499, 1401, 2025, 1403, 1251, 1403, 799,  690,  799,  1716, 1024,
+    1024, 1255, 1300, 1126, 1300, 1260, 721,  1300, 1298, 569,  569,  1186, 569,  1995, 1298, 1253,
+    1300, 1300, 842,  1067, 803,  1298, 1212, 1675, 1212, 1212, 1075, 1303, 690,  1303, 1716};
+
+// The font's line height is 1.164 em: a text `height` pixels a line is set at height / 1.164.
+constexpr float kEmPerLine = 1.0f / 1.164f;
+
+float advance_em(unsigned char c) {
+  if (c >= 32 && c < 127) return static_cast<float>(kAdvance[c - 32]) / 2048.0f;
+  return 0.65f;  // a character beyond ASCII: about a capital's width
+}
+
+float line_width(std::string_view line, float height) {
+  float em = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if ((c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte: counted with its lead
+    em += advance_em(c);
+  }
+  return em * height * kEmPerLine;
+}
+
+template <class F>
+void each_line(std::string_view text, F f) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    f(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+  }
+}
+
+// Breaks `line` at spaces so each piece is at most `max_width` wide where a space allows.
+void wrap_line(std::string_view line, float height, float max_width, std::string& out) {
+  std::size_t start = 0;
+  while (start < line.size()) {
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t sp = line.find(' ', start); sp != std::string_view::npos; sp = line.find(' ', sp + 1)) {
+      if (line_width(line.substr(start, sp - start), height) > max_width) break;
+      cut = sp;
+    }
+    if (cut == std::string_view::npos || line_width(line.substr(start), height) <= max_width) {
+      out.append(line.substr(start));
+      return;
+    }
+    out.append(line.substr(start, cut - start));
+    out += '\n';
+    start = cut + 1;
+  }
+}
+
+}  // namespace
+
+float text_width(std::string_view text, float height) {
+  float widest = 0;
+  each_line(text, [&](std::string_view line) { widest = std::max(widest, line_width(line, height)); });
+  return widest;
+}
+
+int text_lines(std::string_view text) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+float fit_text(std::string_view text, float height, float max_width, float max_height, bool wrap,
+               std::string& out) {
+  out.assign(text);
+  if (!(max_width > 0) || !(height > 0)) return height;
+  if (wrap && text_width(text, height) > max_width && text.find(' ') != std::string_view::npos) {
+    out.clear();
+    bool first = true;
+    each_line(text, [&](std::string_view line) {
+      if (!first) out += '\n';
+      first = false;
+      wrap_line(line, height, max_width, out);
+    });
+  }
+  float h = height;
+  const float w = text_width(out, h);
+  if (w > max_width) h *= max_width / w;
+  const float lines = static_cast<float>(text_lines(out));
+  if (max_height > 0 && h * lines > max_height) h = max_height / lines;
+  return h;
+}
+
+}  // namespace screen
