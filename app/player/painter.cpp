@@ -87,6 +87,10 @@ TTF_Font* Painter::font(int points, int outline_px) {
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   TTF_Font* f = TTF_OpenFont(font_path_.c_str(), points);
   if (f && outline_px > 0) TTF_SetFontOutline(f, outline_px);
+#if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
+  // A text of several lines is centred line by line, as the screen model places it.
+  if (f) TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+#endif
   fonts_.emplace(key, f);  // a failure is remembered too, so it is not retried every frame
   return f;
 }

@@ -186,7 +186,9 @@ const DrawList& Session::draw(int width, int height) {
   }
   builder_.build(*engine_, width, height, screen_);
   // Markers move clear of an ad laid over the list (they already are of the rest).
-  if (add_ad_standins(engine_->services().ads, screen_)) builder_.settle_markers(screen_);
+  if (ads_.add(engine_->services().ads, screen_, &engine_->log())) builder_.settle_markers(screen_);
+  // Over a full-screen ad nothing of the game shows, its buttons' key tags neither: only the
+  // key of the ad's own close control.
   if (fullscreen_ad(engine_->services().ads)) {
     const Rect close = ad_close_rect(width, height);
     add_key_hints(screen_, input_, &close);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/player/ad_standins.hpp"
 #include "app/screen/draw_list.hpp"
 #include "app/player/input.hpp"
 
@@ -72,6 +73,7 @@ class Session {
   Input input_;
   std::unique_ptr<engine::StateTable> state_;
   DrawListBuilder builder_;
+  AdStandins ads_;
   DrawList screen_;
   std::unique_ptr<engine::Engine> engine_;
   double played_ = 0;

@@ -734,12 +734,12 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     if (markers && world_painted) add_markers(out, Layer::Markers, view, *markers);
   }
 
-  hud_->begin(panels);
   // A shown banner takes its strip of the screen; the 2D layers fit in what is left.
   float strip_top = 0, strip_bottom = 0;
   if (const engine::ads::BannerView* banner = engine.services().ads.visible_banner()) {
     (banner->position() == engine::ads::AdPosition::Top ? strip_top : strip_bottom) = banner_height(height);
   }
+  hud_->begin(panels, strip_top);
   const float layer_height = static_cast<float>(height) - strip_top - strip_bottom;
   bool scale_set = false;
   for (std::size_t li = 0; li < overlays_used_; ++li) {

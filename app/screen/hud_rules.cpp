@@ -50,19 +50,21 @@ Rect extent(const DrawCommand& c) {
 
 }  // namespace
 
-Rect minimap_rect(int width, int height) {
-  const float side = std::clamp(static_cast<float>(height) * 0.25f, 96.0f, 260.0f);
+Rect minimap_rect(int width, int height, float top) {
+  const float h = static_cast<float>(height) - top;
+  const float side = std::clamp(h * 0.25f, 96.0f, 260.0f);
   (void)width;
-  return {14, static_cast<float>(height) * 0.1f, side, side};
+  return {14, top + h * 0.1f, side, side};
 }
 
 void HudRules::sprite_drawn(const DrawList& list, const GameObject& o, Rect r) {
-  if (!panels_ ||
-      std::find(panels_->panels.begin(), panels_->panels.end(), &o) == panels_->panels.end())
-    return;
   const auto w = static_cast<float>(list.width()), h = static_cast<float>(list.height());
   const float area = r.w * r.h;
   if (area < kPanelShare * w * h) return;
+  large_.push_back(r);
+  if (!panels_ ||
+      std::find(panels_->panels.begin(), panels_->panels.end(), &o) == panels_->panels.end())
+    return;
   const float ox = std::max(0.0f, std::min(r.x + r.w, w) - std::max(r.x, 0.0f));
   const float oy = std::max(0.0f, std::min(r.y + r.h, h) - std::max(r.y, 0.0f));
   if (ox * oy < 0.8f * area) return;  // a dialog waiting off-screen, or sliding in
@@ -79,7 +81,7 @@ void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>
     if (r.w * r.h < 0.1f * static_cast<float>(out.width() * out.height()))
       hud_.push_back(grow(r, 6));
   }
-  if (minimap) hud_.push_back(grow(minimap_rect(out.width(), out.height()), 6));
+  if (minimap) hud_.push_back(grow(minimap_rect(out.width(), out.height(), top_), 6));
   const Point centre{static_cast<float>(out.width()) / 2, static_cast<float>(out.height()) / 2};
   auto cmds = out.edit();
   for (std::size_t i = 0; i < cmds.size();) {
@@ -118,7 +120,7 @@ void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>
 }
 
 void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, DrawList& out) {
-  const Rect r = minimap_rect(out.width(), out.height());
+  const Rect r = minimap_rect(out.width(), out.height(), top_);
   constexpr float kMetres = 160;  // across
   const float ppm = r.w / kMetres;
   const Vec3 centre = followed.position();
@@ -214,14 +216,30 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
       c.outline = {0, 0, 0, 1};
     }
   }
+  // North is up: a tick and an "N" at the top edge say so.
+  const float n = std::max(12.0f, r.w * 0.09f);
+  DrawCommand& tick = out.add(DrawKind::Polygon, Layer::Minimap, nullptr);
+  tick.points = {Point{mid.x, r.y + 2}, Point{mid.x + n * 0.35f, r.y + n * 0.55f},
+                 Point{mid.x - n * 0.35f, r.y + n * 0.55f}};
+  tick.count = 3;
+  tick.fill = {0.9f, 0.15f, 0.1f, 1};
+  tick.outline = {1, 1, 1, 1};
+  DrawCommand& north = out.add(DrawKind::Text, Layer::Minimap, nullptr);
+  north.text.push_back('N');  // (the slot's text is empty)
+  north.centre = {mid.x, r.y + n * 1.2f};
+  north.text_height = n;
+  north.fill = {1, 1, 1, 1};
+  north.outline = {0, 0, 0, 0.85f};
   // The cart itself: a white arrowhead along its heading, at the centre.
   const Vec3 f = followed.forward();
   const float fl = std::sqrt(f.x * f.x + f.z * f.z);
   const float ux = fl > 1e-3f ? f.x / fl : 0, uy = fl > 1e-3f ? -f.z / fl : -1;
+  // Long and slim, so its point reads at a glance whichever way it faces.
+  const float tip = std::max(12.0f, r.w * 0.08f), tail = tip * 0.55f, half = tip * 0.45f;
   DrawCommand& me = out.add(DrawKind::Polygon, Layer::Minimap, &followed);
-  me.points = {Point{mid.x + ux * 9, mid.y + uy * 9},
-               Point{mid.x - ux * 6 - uy * 6, mid.y - uy * 6 + ux * 6},
-               Point{mid.x - ux * 6 + uy * 6, mid.y - uy * 6 - ux * 6}};
+  me.points = {Point{mid.x + ux * tip, mid.y + uy * tip},
+               Point{mid.x - ux * tail - uy * half, mid.y - uy * tail + ux * half},
+               Point{mid.x - ux * tail + uy * half, mid.y - uy * tail - ux * half}};
   me.count = 3;
   me.fill = {1, 1, 1, 1};
   me.outline = {0, 0, 0, 1};
@@ -243,9 +261,12 @@ void HudRules::finish(engine::Engine& engine, const GameObject* followed, DrawLi
     drop_all_but_panel(out, buttons);
     return;
   }
-  minimap_ = followed != nullptr;
-  if (followed) add_minimap(engine, *followed, out);
-  keep_markers_clear(out, buttons, followed != nullptr);
+  // A panel over the minimap's corner (the level's start panel) covers it.
+  const Rect map = minimap_rect(out.width(), out.height(), top_);
+  minimap_ = followed != nullptr &&
+             std::none_of(large_.begin(), large_.end(), [&](const Rect& r) { return overlaps(r, map); });
+  if (minimap_) add_minimap(engine, *followed, out);
+  keep_markers_clear(out, buttons, minimap_);
 }
 
 }  // namespace screen

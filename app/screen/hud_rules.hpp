@@ -22,15 +22,19 @@ namespace screen {
 /// share of the screen) and lies mostly on screen.
 inline constexpr float kPanelShare = 0.2f;
 
-/// The minimap's place on a `width` x `height` screen: the top-left corner, under the health bar.
-Rect minimap_rect(int width, int height);
+/// The minimap's place on a `width` x `height` screen: the top-left corner, under the health bar
+/// (and under a banner's strip `top` pixels high).
+Rect minimap_rect(int width, int height, float top = 0);
 
 class HudRules {
  public:
   /// Call before the 2D layers are built, with the scene's list of panels (may be null).
-  void begin(const engine::ScreenPanels* panels) {
+  /// `top`: the banner's strip at the top, in pixels (the 2D layers are laid out under it).
+  void begin(const engine::ScreenPanels* panels, float top = 0) {
     panels_ = panels;
+    top_ = top;
     panel_ = nullptr;
+    large_.clear();
   }
   /// A sprite of a 2D layer was drawn over `rect`.
   void sprite_drawn(const DrawList& list, const engine::GameObject& o, Rect rect);
@@ -53,7 +57,9 @@ class HudRules {
   const engine::ScreenPanels* panels_ = nullptr;
   const engine::GameObject* panel_ = nullptr;
   std::vector<Rect> hud_;  // rects the markers keep clear of
+  std::vector<Rect> large_;  // sprites of a panel's size (the minimap does not cover them)
   bool minimap_ = false;
+  float top_ = 0;
 };
 
 }  // namespace screen

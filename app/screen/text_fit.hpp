@@ -1,7 +1,7 @@
 #pragma once
 // How wide a text is drawn, and fitting a text into a box: the screen model decides where
 // lines break and how high they are, so every painter (SDL, the browser's canvas) shows a
-// label inside its panel. Widths are DejaVu Sans's advances (the font the painters use),
+// label inside its panel. Widths are DejaVu Sans Bold's advances (the font the painters use),
 // for a text whose lines are `height` pixels apart.
 
 #include <string>

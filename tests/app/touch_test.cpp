@@ -115,7 +115,8 @@ const Refusal kRefusals[] = {
      [](Touch& t) { t.panel("Other", {0, 0, 0}, {3, 3, 1}, 1).add_component<engine::Button>(); },
      "\"Play\" is covered by \"Other\""},
     {"off_screen", [](Touch& t) { t.button->game_object().set_local_position({-15, 0, 0}); },
-     "\"Play\" is off screen (at x -300 to -200, y 200 to 300 on a 1000x500 screen)"},
+     // (on a screen wider than 16:9 it keeps its distance from the left edge)
+     "\"Play\" is off screen (at x -356 to -256, y 200 to 300 on a 1000x500 screen)"},
     {"hidden", [](Touch& t) { t.button->game_object().set_active(false); }, "\"Play\" is hidden"},
     {"disabled", [](Touch& t) { t.button->set_enabled(false); }, "the Button of \"Play\" is disabled"},
     {"layer_off", [](Touch& t) { t.canvas->get_component<engine::Camera>()->set_enabled(false); },

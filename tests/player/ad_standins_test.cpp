@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "monetisation/MobAdsNetwork.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
+#include "platform/log.hpp"
 #include "platform/services.hpp"
 #include "support/real_screen.hpp"
 
@@ -35,6 +37,38 @@ class AdScreens : public test_support::RealScreen {
       if (c.kind == player::DrawKind::Text && c.text.rfind(prefix, 0) == 0) return true;
     }
     return false;
+  }
+  bool text_with(const std::string& part) {
+    for (const auto& c : look().commands()) {
+      if (c.kind == player::DrawKind::Text && c.text.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+  bool logged(const std::string& line) {
+    for (const engine::LogLine& l : game().log().lines()) {
+      if (l.text == line) return true;
+    }
+    return false;
+  }
+  // A full-screen ad shows nothing of the game: no command of a scene object and no key tag
+  // over it, only the ad's own texts (a title, the "Ad" badge, the close control and its key).
+  void expect_only_the_ad_over_the_game() {
+    const auto& list = look();
+    std::size_t cover = list.commands().size();
+    for (std::size_t i = 0; i < list.commands().size(); ++i) {
+      const auto& c = list.commands()[i];
+      if (c.kind == player::DrawKind::Polygon && !c.object && c.bounds().w >= kW && c.bounds().h >= kH) cover = i;
+    }
+    ASSERT_LT(cover, list.commands().size()) << "no full-screen ad drawn";
+    for (std::size_t i = cover + 1; i < list.commands().size(); ++i) {
+      const auto& c = list.commands()[i];
+      EXPECT_EQ(c.object, nullptr) << "a scene object over the ad";
+      EXPECT_NE(c.text, "Enter") << "a key tag of the game's button shows over the ad";
+      EXPECT_EQ(c.text.find("ca-app-pub"), std::string::npos) << "the ad unit shows: " << c.text;
+    }
+    EXPECT_TRUE(text_drawn("Ad"));
+    EXPECT_TRUE(text_drawn("X"));
+    EXPECT_TRUE(text_drawn("Esc"));
   }
   // Level 2 lost from the menu without consent: the game over's interstitial comes up.
   void interstitial_after_a_game_over() {
@@ -67,7 +101,10 @@ TEST_F(AdScreens, ConsentThenBannerThenARewardedVideoClosedFromItsButton) {
   play(2);
   EXPECT_EQ(game().prefs().get_int("ConsentSet"), 1);
   ASSERT_NE(sdk().visible_banner(), nullptr);
-  EXPECT_TRUE(text_drawn("Ad  -  ca-app-pub-3940256099942544/6300978111"));
+  // The banner shows a sample advert with its badge; the unit it stands for is in the log only.
+  EXPECT_FALSE(text_with("ca-app-pub"));
+  EXPECT_TRUE(text_drawn("Ad"));
+  EXPECT_TRUE(logged("ad stand-in: banner of ad unit ca-app-pub-3940256099942544/6300978111"));
 
   std::string error;
   ASSERT_TRUE(player::start_level(game(), 2, error)) << error;
@@ -86,6 +123,7 @@ TEST_F(AdScreens, ConsentThenBannerThenARewardedVideoClosedFromItsButton) {
   play(2.1);
   ASSERT_TRUE(player::fullscreen_ad(sdk()));
   EXPECT_TRUE(text_drawn("Reward in 3 s"));
+  expect_only_the_ad_over_the_game();
   shoot("rewarded-video");
   // A press beside the close button reaches neither the ad nor the game.
   EXPECT_TRUE(player::ad_press(sdk(), {kW / 2.0f, kH / 2.0f}, kW, kH));
@@ -99,7 +137,11 @@ TEST_F(AdScreens, ConsentThenBannerThenARewardedVideoClosedFromItsButton) {
 TEST_F(AdScreens, InterstitialAfterAGameOverClosesWithTheBackKey) {
   interstitial_after_a_game_over();
   ASSERT_EQ(player::fullscreen_ad(sdk()), AdFormat::Interstitial);
-  EXPECT_TRUE(text_drawn("Advertisement"));
+  expect_only_the_ad_over_the_game();
+  EXPECT_EQ(std::count_if(game().log().lines().begin(), game().log().lines().end(),
+                          [](const engine::LogLine& l) { return l.text.rfind("ad stand-in: interstitial of ad unit ca-app-pub-", 0) == 0; }),
+            1)
+      << "the interstitial's unit is logged once";
   shoot("interstitial");
   // Only the ad's close control shows a key: none of the game's tags is drawn over the ad.
   look();
@@ -133,32 +175,51 @@ TEST_F(AdScreens, ReplayedPressesAndKeysMeetTheAdFirst) {
   EXPECT_EQ(player::fullscreen_ad(sdk()), std::nullopt);
 }
 
-// The banner takes its strip: the level's clock, buttons and texts are laid out below it, so
-// the ad never hides the clock or a button.
+// The banner's strip takes the presses that land on it; its close control hides it.
+TEST_F(AdScreens, TheBannersStripTakesItsPressesAndItsCloseControlHidesIt) {
+  game().prefs().set_int("ConsentSet", 1);
+  game().prefs().set_int("FIRSTTIMEOPENING", 0);
+  ASSERT_TRUE(game().load_scene_now(0));
+  play(3);
+  ASSERT_NE(sdk().visible_banner(), nullptr);
+  const player::Rect strip = player::banner_rect(sdk(), kW, kH);
+  EXPECT_TRUE(player::ad_press(sdk(), strip.centre(), kW, kH));
+  EXPECT_NE(sdk().visible_banner(), nullptr);
+  EXPECT_FALSE(player::ad_press(sdk(), {kW / 2.0f, kH / 2.0f}, kW, kH)) << "below the strip is the game's";
+  EXPECT_TRUE(player::ad_press(sdk(), player::banner_close_rect(sdk(), kW, kH).centre(), kW, kH));
+  EXPECT_EQ(sdk().visible_banner(), nullptr);
+}
+
+// The banner takes its strip: the menu's and the level's buttons and texts are laid out below
+// it, so the ad never hides the clock, a title or a button.
 TEST_F(AdScreens, TheBannerCoversNothingOfTheGamesOwnScreen) {
   game().prefs().set_int("ConsentSet", 1);
   game().prefs().set_int("FIRSTTIMEOPENING", 0);
   ASSERT_TRUE(game().load_scene_now(0));
   play(3);
   ASSERT_NE(sdk().visible_banner(), nullptr);
+  const float strip = player::banner_height(kH);
+  auto expect_clear_of_the_strip = [&](const char* screen) {
+    int overlay_items = 0;
+    for (const auto& c : look().commands()) {
+      if (c.layer != player::Layer::Overlay || !c.object) continue;  // the banner's own has none
+      ++overlay_items;
+      const player::Rect r = c.bounds();
+      const float top = c.kind == player::DrawKind::Text ? c.centre.y - c.text_height / 2 : r.y;
+      EXPECT_GE(top, strip - 0.5f) << screen << ": " << c.object->path() << " reaches into the banner";
+    }
+    EXPECT_GT(overlay_items, 5) << screen;
+    for (const auto& region : look().buttons()) {
+      EXPECT_GE(region.rect.y, strip - 0.5f) << screen << ": " << region.button->game_object().path();
+    }
+  };
+  expect_clear_of_the_strip("the main menu");
   std::string error;
   ASSERT_TRUE(player::start_level(game(), 1, error)) << error;
   play(1);
   press("MissionOk");
   play(1);
-  const float strip = player::banner_height(kH);
-  int overlay_items = 0;
-  for (const auto& c : look().commands()) {
-    if (c.layer != player::Layer::Overlay || !c.object) continue;  // the banner's own has none
-    ++overlay_items;
-    const player::Rect r = c.bounds();
-    const float top = c.kind == player::DrawKind::Text ? c.centre.y - c.text_height / 2 : r.y;
-    EXPECT_GE(top, strip - 0.5f) << c.object->path() << " reaches into the banner";
-  }
-  EXPECT_GT(overlay_items, 5);
-  for (const auto& region : look().buttons()) {
-    EXPECT_GE(region.rect.y, strip - 0.5f) << region.button->game_object().path();
-  }
+  expect_clear_of_the_strip("level 1");
 }
 
 }  // namespace

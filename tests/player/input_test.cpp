@@ -80,7 +80,8 @@ class InputTest : public ::testing::Test {
   void key(Key k, bool down) { input.key(k, down, screen); }
   std::vector<std::string> calls() { return std::exchange(g_calls, {}); }
 
-  static constexpr Point kOnGo{800, 400}, kOnLeft{200, 400}, kOnOk{500, 250}, kNowhere{500, 50};
+  // The screen is wider than 16:9: "Go" and "Left" keep their distance from their edges.
+  static constexpr Point kOnGo{856, 400}, kOnLeft{144, 400}, kOnOk{500, 250}, kNowhere{500, 50};
 
   engine::Engine e;
   player::DrawListBuilder builder;

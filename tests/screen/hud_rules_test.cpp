@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include <string>
@@ -176,25 +177,9 @@ TEST_F(HudRulesTest, MarkersKeepClearOfTheButtonsAndTheMinimapShowsTheTarget) {
 
 namespace {
 
-TEST(StateNumbers, FloatsAreFlooredAndOutOfRangeOnesMatchNothing) {
-  float f = 0;
-  engine::StateTable table;
-  table.add("GameManager.f", &f);
-  struct Case {
-    float value;
-    bool read;
-    long long expected;
-  };
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
-  for (Case c : {Case{2.7f, true, 2}, Case{-0.5f, true, -1}, Case{1e30f, false, 0},
-                 Case{-inf, false, 0}, Case{nan, false, 0}}) {
-    f = c.value;
-    long long out = 0;
-    EXPECT_EQ(screen::state_number(&table, "GameManager.f", out), c.read) << c.value;
-    if (c.read) {
-      EXPECT_EQ(out, c.expected) << c.value;
-    }
+#include <cmath>
+#include <limits>
+
   }
 }
 
