@@ -165,6 +165,8 @@ void GameController::ResumeBtnUp() {
   gm.b_IsDialogOpened = false;
   camController();
   setRenderer(find("PauseBtn"), true);
+  // The camera button comes back with the other controls (a level that has ended keeps it hidden).
+  if (!levelEnded()) show(cambtn, "cambtn");
   // Replaces a pause slide still under way, so its callback never freezes the game.
   slideX(find("PauseDialog"), 10.0f);
   show(PauseDialog, "PauseDialog", false);
