@@ -101,6 +101,16 @@ bool Painter::has_glyph(char32_t c) {
   return !f || TTF_GlyphIsProvided32(f, static_cast<Uint32>(c)) != 0;
 }
 
+int Painter::drawn_width(const std::string& text, float height) {
+  if (!font_ok_) return -1;
+  const int px = std::clamp(static_cast<int>(std::lround(height)), 1, 2000);
+  const int points = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / height_per_point_)), 3, 600);
+  TTF_Font* f = font(points, 0);
+  int w = 0, h = 0;
+  if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return -1;
+  return w;
+}
+
 Painter::Text* Painter::text(const DrawCommand& c) {
   const int px = static_cast<int>(std::lround(within(c.text_height, 1.0f, 2000.0f)));
   const bool outlined = c.outline.a > 0;

@@ -45,6 +45,9 @@ class Painter {
   bool has_glyph(char32_t c);
   /// Texts kept as textures (each drawn recently).
   std::size_t cached_texts() const { return texts_.size(); }
+  /// How wide the painter draws one line of `text` in lines `height` pixels high; -1 without a
+  /// font. (The screen model measures texts itself; this checks that it measures right.)
+  int drawn_width(const std::string& text, float height);
 
  private:
   struct Text {
@@ -99,6 +102,7 @@ class Canvas {
   bool ok() const { return painter_ != nullptr; }
   const std::string& error() const { return error_; }
   bool has_font() const { return painter_ && painter_->has_font(); }
+  int drawn_width(const std::string& text, float height) { return painter_ ? painter_->drawn_width(text, height) : -1; }
 
   /// Draws `list` (made for this canvas's size) over the whole canvas.
   void paint(const DrawList& list);

@@ -526,6 +526,18 @@ bool DrawListBuilder::held_back(const GameObject& o) const {
   return false;
 }
 
+bool DrawListBuilder::gauge_flashes(const GameObject& o, double now) {
+  const float x = o.local_scale().x;
+  for (Gauge& g : gauge_state_) {
+    if (g.object_id != o.id()) continue;
+    if (x < g.last_x - 0.005f) g.flash_until = now + kGaugeFlash;
+    g.last_x = x;
+    return now < g.flash_until;
+  }
+  gauge_state_.push_back({o.id(), x, 0});
+  return false;
+}
+
 DrawListBuilder::Moving& DrawListBuilder::motion_of(const GameObject& o, std::int64_t frame, float dt) {
   const Vec3 now = o.position();
   for (Moving& m : moving_) {
@@ -600,6 +612,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
   // Props worn by other objects replace those objects' own shapes.
   worn_.clear();
   hidden_.clear();
+  gauges_.clear();
   for (engine::Scene* scene : scenes) {
     for (const auto& owned : scene->objects()) {
       const GameObject& o = *owned;
@@ -610,6 +623,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           for (const GameObject* h : rule->objects) {
             if (h) hidden_.push_back(h);
           }
+        }
+        if (auto* cue = engine::component_cast<const engine::CueOnShrink>(c.get());
+            cue && !cue->destroyed() && cue->enabled() && cue->object && o.active_in_hierarchy()) {
+          gauges_.push_back(cue->object);
         }
         auto* prop = world_painted ? engine::component_cast<const engine::Prop>(c.get()) : nullptr;
         if (prop && !prop->destroyed() && prop->enabled() && prop->on && !prop->on->destroyed()) {
@@ -771,17 +788,35 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       const bool root = &layout_.root_of(g) == &g;
       return Placed{Point{cx + (local.x + a.dx) * ppu, cy - (local.y + a.dy) * ppu}, s, root, a};
     };
-    // The sprite rect a label of `g` fits in: the nearest drawn sprite of it or its parents.
-    auto box_of = [&](const GameObject& g, Rect& box) {
-      for (const GameObject* b = &g; b && b != layer.camera_object; b = b->parent()) {
-        const auto* sp = b->get_component<engine::Sprite>();
-        if (!sp || !sp->enabled()) continue;
-        const Placed pb = place(*b);
-        const float bw = std::fabs(pb.s.x * sp->size.x) * ppu * (pb.root ? pb.anchor.stretch_x : 1);
-        const float bh = std::fabs(pb.s.y * sp->size.y) * ppu * (pb.root ? pb.anchor.stretch_y : 1);
-        if (bw < 1 || bh < 1) continue;
-        box = {pb.c.x - bw / 2, pb.c.y - bh / 2, bw, bh};
-        return b == &g;
+    // The sprite rect a label of `g` fits in: its own sprite (a button's), else the smallest
+    // sprite round it among its parents and their children (a panel's backdrop), the nearest
+    // parent first; else the screen. True for its own.
+    auto sprite_rect = [&](const GameObject& b, Rect& r) {
+      const auto* sp = b.get_component<engine::Sprite>();
+      if (!sp || !sp->enabled() || !b.active_in_hierarchy() || (!hidden_.empty() && held_back(b))) return false;
+      const Placed pb = place(b);
+      const float bw = std::fabs(pb.s.x * sp->size.x) * ppu * (pb.root ? pb.anchor.stretch_x : 1);
+      const float bh = std::fabs(pb.s.y * sp->size.y) * ppu * (pb.root ? pb.anchor.stretch_y : 1);
+      if (bw < 1 || bh < 1) return false;
+      r = {pb.c.x - bw / 2, pb.c.y - bh / 2, bw, bh};
+      return true;
+    };
+    auto box_of = [&](const GameObject& g, Point at, Rect& box) {
+      if (sprite_rect(g, box)) return true;
+      for (const GameObject* b = g.parent(); b; b = b->parent()) {
+        bool found = false;
+        auto consider = [&](const GameObject& k) {
+          Rect r;
+          if (&k == &g || !sprite_rect(k, r) || !r.contains(at)) return;
+          if (!found || r.w * r.h < box.w * box.h) box = r;
+          found = true;
+        };
+        consider(*b);
+        for (const GameObject* k : b->children()) {
+          if (k && !k->destroyed()) consider(*k);
+        }
+        if (found) return false;
+        if (b == layer.camera_object) break;
       }
       box = {0, strip_top, static_cast<float>(width), layer_height};
       return false;
@@ -823,10 +858,25 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       if (p.sprite) {
         const float sw = w * p.sprite->size.x, sh = h * p.sprite->size.y;
         if (p.sprite->enabled() && mesh_shown(p) && sw > 0 && sh > 0) {
+          const bool gauge = std::find(gauges_.begin(), gauges_.end(), &o) != gauges_.end();
+          const bool flash = gauge && gauge_flashes(o, engine.time().unscaled_time);
+          if (gauge && std::fabs(o.local_scale().x) > 1e-4f) {
+            // A gauge of knocks (the health bar) shows against its full length, its scale 1.
+            DrawCommand& back = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+            const float full = sw / std::fabs(o.local_scale().x);
+            shape_of(full + 4, sh + 4, back);
+            back.fill = {0, 0, 0, 0.55f};
+            back.outline = flash ? Color{1, 0.2f, 0.15f, 1} : Color{1, 1, 1, 0.85f};
+          }
           DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
           shape_of(sw, sh, q);
           q.fill = p.sprite->color;
           q.outline = scaled(p.sprite->color, 0.55f);
+          if (flash) {
+            // A knock: the bar flashes red and white for a moment.
+            const bool red = std::fmod(engine.time().unscaled_time, 0.24) < 0.12;
+            q.fill = red ? Color{1, 0.15f, 0.1f, 1} : Color{1, 1, 1, 1};
+          }
           hud_->sprite_drawn(out, o, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh});
           sprite_drawn = true;
           under = p.sprite->color;
@@ -867,7 +917,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
         // A label fits the sprite it is on (a button's), or else the panel it is in, or the
         // screen: it breaks at spaces inside a panel and gets smaller where it must.
         Rect box;
-        const bool own = box_of(o, box);
+        const bool own = box_of(o, c, box);
         const float room = 2 * std::min(c.x - box.x, box.x + box.w - c.x) - (own ? 0.16f : 0.6f) * ppu;
         const float tall = own ? box.h * 0.9f : box.h * 0.6f;
         const std::string& shown = caption ? *caption : p.label->text;

@@ -226,6 +226,13 @@ class DrawListBuilder {
   /// True when a ShowWhen rule holds `o` (or a parent) back now.
   bool held_back(const engine::GameObject& o) const;
   Moving& motion_of(const engine::GameObject& o, std::int64_t frame, float dt);
+  /// True while the gauge `o` flashes after it shrank (a knock), at `now` in real seconds.
+  bool gauge_flashes(const engine::GameObject& o, double now);
+  struct Gauge {
+    std::uint64_t object_id;
+    float last_x;
+    double flash_until;
+  };
 
   std::vector<Item> world_;
   std::vector<OverlayLayer> overlays_;
@@ -233,6 +240,9 @@ class DrawListBuilder {
   std::vector<Worn> worn_;
   std::vector<Moving> moving_;
   std::vector<const engine::GameObject*> hidden_;
+  // Objects a CueOnShrink watches: gauges of knocks, which flash when they shrink.
+  std::vector<const engine::GameObject*> gauges_;
+  std::vector<Gauge> gauge_state_;
   std::string text_scratch_;
   std::string fit_scratch_;
   LayerLayout layout_;
@@ -241,6 +251,8 @@ class DrawListBuilder {
   float shake_x_ = 0, shake_y_ = 0;
 };
 
+/// How long a gauge of knocks (the health bar) flashes after it shrinks, in real seconds.
+inline constexpr double kGaugeFlash = 0.8;
 /// Colour used when nothing in the scene gives one (markers of uncoloured targets).
 inline constexpr engine::Color kMarkerColor{1.0f, 0.85f, 0.1f, 1.0f};
 /// Colour of the screen outside the world's shapes.
