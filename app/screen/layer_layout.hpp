@@ -4,11 +4,17 @@
 // the centre it belongs to:
 // - a HUD item (a small root of the layer, with everything under it) in the outer parts of
 //   the screen keeps its distance from that edge (the pause button stays in the top-right
-//   corner, the steering buttons bottom-left);
+//   corner, the steering buttons bottom-left), what lies in the middle stays, and in between
+//   an item moves part of the way, so items keep their order;
+// - a frame that draws nothing (a menu's group of buttons) is no item of its own: each child
+//   is, and a child on a panel's backdrop in the group goes with the backdrop;
 // - a panel (a root that has a sprite of a third of the screen's width or more) stays centred,
 //   and its offset grows with a wider screen, so a panel slid off a 16:9 screen is off a
 //   wider one too;
-// - a cover (a sprite as large as the whole screen, a loading screen) stretches to the screen.
+// - a cover (a sprite as large as the whole screen, a loading screen, a sky) stretches to the
+//   screen; a band as wide as the screen stretches across it and keeps to its edge.
+// - what the pointer drags or hits (a 2D collider without a button) stays where the game puts
+//   it, as the game's own screen-to-world turns a finger into a place.
 // A screen narrower than 4:3 shows the layer smaller, so 4:3's width fits across it.
 
 #include <cstddef>
@@ -57,10 +63,13 @@ class LayerLayout {
     Anchor anchor;
   };
   Anchor work_out(const engine::GameObject& root) const;
+  /// A frame that draws nothing of its own (a group of a menu's buttons).
+  static bool is_group(const engine::GameObject& g);
 
   LayerFrame frame_;
   const engine::GameObject* camera_ = nullptr;
   std::vector<Known> known_;
+  mutable std::vector<const engine::GameObject*> path_;
 };
 
 }  // namespace screen

@@ -19,6 +19,7 @@ constexpr std::array<short, 95> kAdvance = {
 
 // The font's line height is 1.164 em: a text `height` pixels a line is set at height / 1.164.
 constexpr float kEmPerLine = 1.0f / 1.164f;
+constexpr float kShrinkBeforeWrap = 1.15f;
 
 float advance_em(unsigned char c) {
   if (c >= 32 && c < 127) return static_cast<float>(kAdvance[c - 32]) / 2048.0f;
@@ -81,7 +82,8 @@ float fit_text(std::string_view text, float height, float max_width, float max_h
                std::string& out) {
   out.assign(text);
   if (!(max_width > 0) || !(height > 0)) return height;
-  if (wrap && text_width(text, height) > max_width && text.find(' ') != std::string_view::npos) {
+  // A little too wide only: a little smaller reads better than a line broken off.
+  if (wrap && text_width(text, height) > max_width * kShrinkBeforeWrap && text.find(' ') != std::string_view::npos) {
     out.clear();
     bool first = true;
     each_line(text, [&](std::string_view line) {

@@ -14,8 +14,9 @@ float text_width(std::string_view text, float height);
 /// Number of lines of `text`.
 int text_lines(std::string_view text);
 
-/// Fits `text` into `max_width` x `max_height` pixels: when too wide, a text that may wrap
-/// (`wrap`) breaks at spaces first, then the line height shrinks until the widest line fits,
+/// Fits `text` into `max_width` x `max_height` pixels: when much too wide (by more than 15 %), a
+/// text that may wrap (`wrap`) breaks at spaces first; then the line height shrinks until the
+/// widest line fits,
 /// and the lines together fit `max_height`. The result goes to `out`; returns the line height.
 float fit_text(std::string_view text, float height, float max_width, float max_height, bool wrap,
                std::string& out);
