@@ -18,7 +18,9 @@ using engine::Vec3;
 LayerFrame layer_frame(float width, float top, float height, float view_size) {
   LayerFrame f;
   const float v = view_size > 0 ? view_size : 5.0f;
-  f.ppu = std::min(height / 2 / v, width / 2 / (v * kNarrowestAspect));
+  // Never narrower than the scenes are made for: a narrower screen shows the layer smaller,
+  // and its items only ever move apart, so nothing that is clear of the rest on 16:9 meets it.
+  f.ppu = std::min(height / 2 / v, width / 2 / (v * kAuthoredAspect));
   if (!(f.ppu > 0)) f.ppu = 1;
   f.cx = width / 2;
   f.cy = top + height / 2;

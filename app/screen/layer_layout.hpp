@@ -15,7 +15,9 @@
 //   screen; a band as wide as the screen stretches across it and keeps to its edge.
 // - what the pointer drags or hits (a 2D collider without a button) stays where the game puts
 //   it, as the game's own screen-to-world turns a finger into a place.
-// A screen narrower than 4:3 shows the layer smaller, so 4:3's width fits across it.
+// A screen narrower than 16:9 (4:3, a square window) shows the layer smaller, so its whole
+// width fits, and the height left over goes to the top and bottom edges: items only ever move
+// apart from what the scene gives them.
 
 #include <cstddef>
 #include <vector>
@@ -26,8 +28,7 @@ class GameObject;
 
 namespace screen {
 
-/// The narrowest shape the layer is laid out for, and the shape its scenes are made for.
-inline constexpr float kNarrowestAspect = 4.0f / 3.0f;
+/// The shape the scenes' 2D layers are made for.
 inline constexpr float kAuthoredAspect = 16.0f / 9.0f;
 
 struct LayerFrame {
