@@ -763,6 +763,13 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     OverlayLayer& layer = overlays_[li];
     const float view_size = layer.camera && layer.camera->view_size > 0 ? layer.camera->view_size : 5.0f;
     layout_.begin(layer_frame(static_cast<float>(width), strip_top, layer_height, view_size), layer.camera_object);
+    if (!layer.camera_object) {
+      for (engine::Scene* scene : scenes) {
+        for (const auto& owned : scene->objects()) {
+          if (!owned->destroyed() && !owned->parent()) layout_.add_root(*owned);
+        }
+      }
+    }
     const float ppu = layout_.frame().ppu;
     if (!scale_set && layer.camera) {
       out.overlay_scale_ = ppu;

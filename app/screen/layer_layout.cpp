@@ -35,7 +35,10 @@ void LayerLayout::begin(const LayerFrame& frame, const GameObject* camera) {
   frame_ = frame;
   camera_ = camera;
   known_.clear();
+  roots_.clear();
 }
+
+void LayerLayout::add_root(GameObject& root) { roots_.push_back(&root); }
 
 const GameObject& LayerLayout::root_of(const GameObject& o) const {
   // The topmost object under the camera, passing through frames that draw nothing of their own
@@ -133,9 +136,10 @@ Anchor LayerLayout::work_out(const GameObject& root) const {
     a.stretch_y = (top - bottom) / oh;
     return a;
   }
-  // In a group, what lies on a panel's backdrop goes with that backdrop.
-  if (const GameObject* group = root.parent(); group && group != camera_ && !is_panel(ow, oh)) {
-    for (const GameObject* k : group->children()) {
+  // What lies on a panel's backdrop beside it (a title on its ribbon) goes with the backdrop.
+  if (!is_panel(ow, oh)) {
+    const std::vector<GameObject*>& siblings = root.parent() ? root.parent()->children() : roots_;
+    for (const GameObject* k : siblings) {
       if (!k || k == &root || k->destroyed() || is_group(*k)) continue;
       float kw = 0, kh = 0;
       own_rect(*k, cs, kw, kh);

@@ -52,6 +52,8 @@ class LayerLayout {
  public:
   /// Starts a layer; `camera` is the layer's camera object (null: the roots are the scene's).
   void begin(const LayerFrame& frame, const engine::GameObject* camera);
+  /// Without a camera, the layer's root objects (the scene's), one by one after begin().
+  void add_root(engine::GameObject& root);
   const LayerFrame& frame() const { return frame_; }
   /// The object under the camera that `o` moves with (itself or an ancestor).
   const engine::GameObject& root_of(const engine::GameObject& o) const;
@@ -71,6 +73,7 @@ class LayerLayout {
   const engine::GameObject* camera_ = nullptr;
   std::vector<Known> known_;
   mutable std::vector<const engine::GameObject*> path_;
+  std::vector<engine::GameObject*> roots_;
 };
 
 }  // namespace screen

@@ -161,6 +161,10 @@ TEST_F(LayerLayoutTest, AGroupsChildrenKeepToTheirOwnEdgesOrToTheirBackdrop) {
   const Rect b = rect(backdrop, kSquare.w, kSquare.h), t = rect(title, kSquare.w, kSquare.h);
   EXPECT_GT(t.y, b.y) << "the title left its backdrop";
   EXPECT_LT(t.y + t.h, b.y + b.h);
+  // The same for items straight under the camera: a heading on its ribbon stays on it.
+  GameObject& ribbon = sprite("Ribbon", nullptr, {0, 2.5f, 0}, {7, 1, 1});
+  GameObject& heading = sprite("Heading", nullptr, {0, 2.5f, -0.1f}, {3, 0.5f, 1});
+  EXPECT_NEAR(rect(heading, kSquare.w, kSquare.h).centre().y, rect(ribbon, kSquare.w, kSquare.h).centre().y, 0.5f);
 }
 
 // What the pointer drags or hits (a 2D collider without a button) stays where the game puts
