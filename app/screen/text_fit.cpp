@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace screen {
 
@@ -20,6 +21,8 @@ constexpr std::array<short, 95> kAdvance = {
 // The font's line height is 1.164 em: a text `height` pixels a line is set at height / 1.164.
 constexpr float kEmPerLine = 1.0f / 1.164f;
 constexpr float kShrinkBeforeWrap = 1.15f;
+constexpr float kSizeStep = 0.85f;
+constexpr float kLeast = 0.35f;
 
 float advance_em(unsigned char c) {
   if (c >= 32 && c < 127) return static_cast<float>(kAdvance[c - 32]) / 2048.0f;
@@ -97,6 +100,14 @@ float fit_text(std::string_view text, float height, float max_width, float max_h
   if (w > max_width) h *= max_width / w;
   const float lines = static_cast<float>(text_lines(out));
   if (max_height > 0 && h * lines > max_height) h = max_height / lines;
+  if (h < height) {
+    // Down a ladder of sizes, so a label in a box that shrinks frame by frame (a hint tag
+    // going) takes a few sizes, not a new one every frame; in a box gone too small for it to
+    // read, it shows nothing.
+    if (h < height * kLeast) return 0;
+    const float steps = std::ceil(std::log(h / height) / std::log(kSizeStep) - 1e-4f);
+    h = height * std::pow(kSizeStep, steps);
+  }
   return h;
 }
 

@@ -17,7 +17,8 @@ int text_lines(std::string_view text);
 /// Fits `text` into `max_width` x `max_height` pixels: when much too wide (by more than 15 %), a
 /// text that may wrap (`wrap`) breaks at spaces first; then the line height shrinks until the
 /// widest line fits,
-/// and the lines together fit `max_height`. The result goes to `out`; returns the line height.
+/// and the lines together fit `max_height`, in steps of 15 %. The result goes to `out`; returns
+/// the line height, 0 when the text would have to shrink below a third of its height.
 float fit_text(std::string_view text, float height, float max_width, float max_height, bool wrap,
                std::string& out);
 

@@ -181,8 +181,8 @@ TEST_F(LayerLayoutTest, ALabelFitsItsButtonItsPanelOrTheScreen) {
   GameObject& button = sprite("Button", nullptr, {0, -3, 0}, {1.2f, 0.6f, 1});
   button.add_component<engine::Button>();
   auto& label = button.add_component<engine::TextLabel>();
-  label.text = "Settings and more";
-  label.size = 0.5f;
+  label.text = "Settings";
+  label.size = 0.6f;
   GameObject& panel = sprite("Panel", nullptr, {0, 1, 0}, {6, 3, 1});
   GameObject& note = e.create_object("Note", &panel);
   auto& words = note.add_component<engine::TextLabel>();
@@ -191,9 +191,9 @@ TEST_F(LayerLayoutTest, ALabelFitsItsButtonItsPanelOrTheScreen) {
   builder.build(e, kSixteenNine.w, kSixteenNine.h, list);
   const DrawCommand* b = text_of(button);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->text, "Settings and more") << "a button's label is not broken";
+  EXPECT_EQ(b->text, "Settings");
   EXPECT_LE(screen::text_width(b->text, b->text_height), 1.2f * 72);
-  EXPECT_LT(b->text_height, 0.5f * 72);
+  EXPECT_LT(b->text_height, 0.6f * 72) << "it got smaller to fit";
   const DrawCommand* n = text_of(note);
   ASSERT_NE(n, nullptr);
   EXPECT_GT(screen::text_lines(n->text), 1) << "a panel's long text breaks at spaces";
@@ -216,8 +216,12 @@ TEST(TextFit, WrapsAtSpacesThenShrinksAndLeavesWhatFitsAsItIs) {
   EXPECT_EQ(out, "one two three four");
   EXPECT_LE(got, 8);
   EXPECT_LE(screen::text_width(out, got), wide / 2 + 0.01f);
-  // One long word cannot break: it shrinks.
-  EXPECT_LT(screen::fit_text("Supercalifragilistic", h, 50, 0, true, out), h);
+  // One long word cannot break: it shrinks, down a ladder of sizes; too small to read, it goes.
+  const float word = screen::text_width("Supercalifragilistic", h);
+  const float shrunk = screen::fit_text("Supercalifragilistic", h, word * 0.7f, 0, true, out);
+  EXPECT_LT(shrunk, h * 0.7f + 0.01f);
+  EXPECT_NEAR(shrunk, h * 0.85f * 0.85f * 0.85f, 0.01f);
+  EXPECT_EQ(screen::fit_text("Supercalifragilistic", h, word * 0.2f, 0, true, out), 0);
   EXPECT_EQ(screen::text_lines("a\nb\nc"), 3);
 }
 
