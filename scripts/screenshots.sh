@@ -28,6 +28,12 @@ shot garage 1.5 --scene AlternateMenu
 shot cracks 1.5 --scene Cracks
 shot ad-test 2 --scene AlternateMenu --dev --keys "$keys/ad-test.keys"
 shot cracks-done 6.5 --scene Cracks --keys "$keys/cracks-done.keys"
+# Other screen shapes: 4:3, a phone's 19.5:9 (2532x1170 and 844x390).
+shot level1-driving-800x600 19 --size 800x600 --level 1 --keys "$keys/level1-drive.keys"
+shot level1-driving-2532x1170 19 --size 2532x1170 --level 1 --keys "$keys/level1-drive.keys"
+shot level2-start-844x390 1.2 --size 844x390 --level 2
+shot level3-race-2532x1170 9 --size 2532x1170 --level 3 --keys "$keys/level3-race.keys"
+shot garage-800x600 1.5 --size 800x600 --scene AlternateMenu
 # The front end's (the first opening's panels, the menu, its quit panel, the name entry, the
 # level selection), the race's board and the game-complete dialog come from the player's
 # screen tests, which play there through the player's own taps, keys and typed text.

@@ -416,6 +416,9 @@ constexpr float kMarkerMargin = 28;
 void add_markers(DrawList& out, Layer layer, const WorldView& v,
                  const engine::TargetMarkers& markers) {
   const float w = static_cast<float>(out.width()), h = static_cast<float>(out.height());
+  // Pins, pointers and distances are made for a 720-pixel screen; larger on a larger one.
+  const float k = std::max(1.0f, h / 720.0f);
+  const float margin = kMarkerMargin * k;
   for (std::size_t i = 0; i < markers.targets.size(); ++i) {
     const GameObject* t = markers.targets[i];
     if (!t || t->destroyed() || !t->active_in_hierarchy()) continue;
@@ -425,12 +428,11 @@ void add_markers(DrawList& out, Layer layer, const WorldView& v,
       color = opaque(r->materials.front().color);
     }
     const Point p = v.to_screen(t->position());
-    if (p.x >= kMarkerMargin && p.x <= w - kMarkerMargin && p.y >= kMarkerMargin &&
-        p.y <= h - kMarkerMargin) {
+    if (p.x >= margin && p.x <= w - margin && p.y >= margin && p.y <= h - margin) {
       // In view: a pin over the target.
       DrawCommand& pin = out.add(DrawKind::Polygon, layer, nullptr);
-      pin.points = {Point{p.x, p.y - 4}, Point{p.x + 9, p.y - 16}, Point{p.x, p.y - 28},
-                    Point{p.x - 9, p.y - 16}};
+      pin.points = {Point{p.x, p.y - 4 * k}, Point{p.x + 9 * k, p.y - 16 * k}, Point{p.x, p.y - 28 * k},
+                    Point{p.x - 9 * k, p.y - 16 * k}};
       pin.count = 4;
       pin.fill = color;
       pin.outline = {0, 0, 0, 1};
@@ -441,13 +443,14 @@ void add_markers(DrawList& out, Layer layer, const WorldView& v,
     const float len = std::sqrt(dx * dx + dy * dy);
     if (len < 1e-3f) continue;
     const float ux = dx / len, uy = dy / len;
-    const float sx = ux != 0 ? (v.cx - kMarkerMargin) / std::fabs(ux) : 1e9f;
-    const float sy = uy != 0 ? (v.cy - kMarkerMargin) / std::fabs(uy) : 1e9f;
+    const float sx = ux != 0 ? (v.cx - margin) / std::fabs(ux) : 1e9f;
+    const float sy = uy != 0 ? (v.cy - margin) / std::fabs(uy) : 1e9f;
     const float reach = std::min(sx, sy);
     const Point e{v.cx + ux * reach, v.cy + uy * reach};
     DrawCommand& arrow = out.add(DrawKind::Polygon, layer, nullptr);
-    arrow.points = {Point{e.x + ux * 14, e.y + uy * 14}, Point{e.x - ux * 8 - uy * 11, e.y - uy * 8 + ux * 11},
-                    Point{e.x - ux * 8 + uy * 11, e.y - uy * 8 - ux * 11}, Point{}};
+    arrow.points = {Point{e.x + ux * 14 * k, e.y + uy * 14 * k},
+                    Point{e.x - (ux * 8 + uy * 11) * k, e.y - (uy * 8 - ux * 11) * k},
+                    Point{e.x - (ux * 8 - uy * 11) * k, e.y - (uy * 8 + ux * 11) * k}, Point{}};
     arrow.count = 3;
     arrow.fill = color;
     arrow.outline = {0, 0, 0, 1};
@@ -457,8 +460,8 @@ void add_markers(DrawList& out, Layer layer, const WorldView& v,
     DrawCommand& label = out.add(DrawKind::Polygon, layer, nullptr);
     label.kind = DrawKind::Text;
     label.text = text;
-    label.centre = {e.x - ux * 30, e.y - uy * 30};
-    label.text_height = 18;
+    label.centre = {e.x - ux * 30 * k, e.y - uy * 30 * k};
+    label.text_height = 18 * k;
     label.fill = {1, 1, 1, 1};
     label.outline = {0, 0, 0, 0.85f};
   }
