@@ -802,8 +802,11 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
     // sprite round it among its parents and their children (a panel's backdrop), the nearest
     // parent first; else the screen. True for its own.
     auto sprite_rect = [&](const GameObject& b, Rect& r) {
+      // (A sprite drawn clear, kept for its sorting order, is no box to fit in.)
       const auto* sp = b.get_component<engine::Sprite>();
-      if (!sp || !sp->enabled() || !b.active_in_hierarchy() || (!hidden_.empty() && held_back(b))) return false;
+      if (!sp || !sp->enabled() || sp->color.a <= 0.05f || !b.active_in_hierarchy() ||
+          (!hidden_.empty() && held_back(b)))
+        return false;
       const Placed pb = place(b);
       const float bw = std::fabs(pb.s.x * sp->size.x) * ppu * (pb.root ? pb.anchor.stretch_x : 1);
       const float bh = std::fabs(pb.s.y * sp->size.y) * ppu * (pb.root ? pb.anchor.stretch_y : 1);

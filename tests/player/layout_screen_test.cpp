@@ -85,7 +85,8 @@ class LayoutScreen : public test_support::RealScreen {
   void expect_labels_fit(const DrawList& l, const std::string& screen) {
     const auto cmds = l.commands();
     auto sprite_box = [&](const GameObject& o, Rect& r) {
-      if (!o.get_component<engine::Sprite>()) return false;
+      const auto* sp = o.get_component<engine::Sprite>();
+      if (!sp || sp->color.a <= 0.05f) return false;
       for (const DrawCommand& c : cmds) {
         if (c.object == &o && c.kind == DrawKind::Polygon && c.layer == player::Layer::Overlay) {
           r = c.bounds();
@@ -233,6 +234,18 @@ TEST_F(LayoutScreen, EveryLabelFitsItsButtonItsPanelOrTheScreen) {
   press("BtnSetting");
   play(1);
   expect_labels_fit_at_both_sizes("settings");
+  press("SettingsOk");
+  play(1);
+  press("BtnPolicy");
+  play(1);
+  expect_labels_fit_at_both_sizes("the privacy panel");
+  for (const Shape& s : {Shape{"1280x720", 1280, 720}, Shape{"844x390", 844, 390}}) {
+    bool shown = false;
+    for (const DrawCommand& c : at(s).commands()) shown |= c.text == "We use analytics and ads to keep the game free.";
+    EXPECT_TRUE(shown) << "the privacy text does not show at " << s.name;
+  }
+  press("PolicyAccept");
+  play(1);
   std::string error;
   for (int level = 1; level <= 8; ++level) {
     ASSERT_TRUE(player::start_level(game(), level, error)) << error;
