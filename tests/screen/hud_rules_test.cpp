@@ -177,9 +177,64 @@ TEST_F(HudRulesTest, MarkersKeepClearOfTheButtonsAndTheMinimapShowsTheTarget) {
 
 namespace {
 
-#include <cmath>
-#include <limits>
+TEST(StateNumbers, FloatsAreFlooredAndOutOfRangeOnesMatchNothing) {
+  float f = 0;
+  engine::StateTable table;
+  table.add("GameManager.f", &f);
+  struct Case {
+    float value;
+    bool read;
+    long long expected;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (Case c : {Case{2.7f, true, 2}, Case{-0.5f, true, -1}, Case{1e30f, false, 0},
+                 Case{-inf, false, 0}, Case{nan, false, 0}}) {
+    f = c.value;
+    long long out = 0;
+    EXPECT_EQ(screen::state_number(&table, "GameManager.f", out), c.read) << c.value;
+    if (c.read) {
+      EXPECT_EQ(out, c.expected) << c.value;
+    }
+  }
+}
 
+}  // namespace
+
+namespace {
+
+// The minimap is north up: the cart's arrow points along its heading whichever way it faces,
+// and an "N" at the top edge says where north is.
+TEST_F(HudRulesTest, TheMinimapsArrowPointsWhereTheCartHeadsWithNorthMarked) {
+  GameObject& cart = e.create_object("Cart");
+  e.objects_named("WorldCam").front()->add_component<engine::ChaseCamera>().target = &cart;
+  struct Case {
+    const char* heading;
+    float yaw;     // degrees about y; 0 is north (+z), 90 east (+x)
+    float dx, dy;  // the expected direction on the map, y down
+  };
+  const float d = 0.7071f;
+  const Case cases[] = {{"N", 0, 0, -1},   {"NE", 45, d, -d},  {"E", 90, 1, 0},  {"SE", 135, d, d},
+                        {"S", 180, 0, 1},  {"SW", 225, -d, d}, {"W", 270, -1, 0}, {"NW", 315, -d, -d}};
+  for (const Case& c : cases) {
+    cart.set_euler_angles({0, c.yaw, 0});
+    build();
+    const DrawCommand* arrow = nullptr;
+    const DrawCommand* north = nullptr;
+    for (const DrawCommand& k : list.commands()) {
+      if (k.layer == Layer::Minimap && k.object == &cart) arrow = &k;
+      if (k.layer == Layer::Minimap && k.kind == screen::DrawKind::Text && k.text == "N") north = &k;
+    }
+    ASSERT_NE(arrow, nullptr) << c.heading;
+    ASSERT_EQ(arrow->count, 3u) << c.heading;
+    const screen::Point mid = screen::minimap_rect(kW, kH).centre();
+    const float tx = arrow->points[0].x - mid.x, ty = arrow->points[0].y - mid.y;
+    const float len = std::sqrt(tx * tx + ty * ty);
+    EXPECT_NEAR(tx / len, c.dx, 0.02f) << "heading " << c.heading;
+    EXPECT_NEAR(ty / len, c.dy, 0.02f) << "heading " << c.heading;
+    ASSERT_NE(north, nullptr) << c.heading;
+    EXPECT_NEAR(north->centre.x, mid.x, 1) << "north is straight up";
+    EXPECT_LT(north->centre.y, mid.y);
   }
 }
 
