@@ -216,7 +216,10 @@ std::string fault(Run& run, Watch& w, bool frame_end) {
     if (slid_in(find_active(e, dialog))) {
       ++outcomes;
       which += (which.empty() ? "" : " and ") + std::string(dialog);
-      if (scale != 0.0f) return std::string(dialog) + " is in and the time scale is " + format_number(static_cast<double>(scale));
+      // The completion dialogs freeze the game once in; the game-over dialog leaves time running.
+      const bool freezes = std::string_view(dialog) != "GameOverDialog";
+      if (freezes && scale != 0.0f)
+        return std::string(dialog) + " is in and the time scale is " + format_number(static_cast<double>(scale));
     }
   }
   if (outcomes > 1) return "two outcome dialogs are in: " + which;
