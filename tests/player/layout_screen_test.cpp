@@ -103,6 +103,10 @@ class LayoutScreen : public test_support::RealScreen {
         continue;  // a dialog waiting off screen
       const GameObject& o = *t.object;
       if (o.get_component<engine::Toggle>() || o.get_component<engine::Slider>()) continue;
+      // The key tags are placed by the keys' own rules, beside their buttons.
+      const auto& tags = player::last_key_tags();
+      if (std::any_of(tags.begin(), tags.end(), [&](const player::KeyTag& k) { return k.rect.contains(t.centre); }))
+        continue;
       Rect box{0, 0, static_cast<float>(l.width()), static_cast<float>(l.height())};
       bool own = sprite_box(o, box);
       for (const GameObject* b = o.parent(); !own && b; b = b->parent()) {
