@@ -43,8 +43,10 @@ void GameController::carControl() {
   setCamera(UiCamera, "UiCamera", false);
   if (gm.i_GameMode != 1) return;
   setRenderer(find("PauseBtn"), false);
-  setRenderer(find("TimerText"), false);
-  setRenderer(find("TimerBg"), false);
+  // The race shows its time limit on the clock while the countdown runs.
+  const bool race = gm.i_CurrentLevel == 3;
+  setRenderer(find("TimerText"), race);
+  setRenderer(find("TimerBg"), race);
   show(speed, "speed", false);
   show(left, "left", false);
   show(right, "right", false);

@@ -54,9 +54,9 @@ void fill(std::string_view key, const engine::StateTable* table, const engine::E
     const engine::ComponentRegistry* registry = engine.registry();
     if (!followed || dot == std::string_view::npos || !registry) return;
     const std::string_view cls = what.substr(0, dot), field = what.substr(dot + 1);
-    // The cart itself or the first object under it with a component of that class.
-    const engine::GameObject* search[] = {followed};
-    for (const engine::GameObject* o : search) {
+    // The followed object or the nearest one above it with a component of that class: the
+    // camera may follow a part of the cart (its body) while the cart's scripts sit on the cart.
+    for (const engine::GameObject* o = followed; o; o = o->parent()) {
       for (const auto& c : o->components()) {
         if (c->class_name() != cls) continue;
         if (auto text = registry->get_field_text(*c, field)) out += *text;
