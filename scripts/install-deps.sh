@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh --fuzz   and clang-19 with its libFuzzer and sanitizer runtimes
 set -euo pipefail
 packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev libtweeny-dev
-          libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core xvfb xauth)
+          libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-dejavu-core fonts-comfortaa xvfb xauth)
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-19 libclang-rt-19-dev)
 fi

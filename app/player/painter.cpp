@@ -33,7 +33,33 @@ constexpr const char* kFontFiles[] = {
     "/usr/share/fonts/dejavu/DejaVuSans.ttf",
 };
 
+constexpr const char* kTitleFontFiles[] = {
+    "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+    "/usr/share/fonts/TTF/Comfortaa-Bold.ttf",
+    "/usr/share/fonts/comfortaa/Comfortaa-Bold.ttf",
+};
+
+/// The next code point of UTF-8 `s` from `i` (a stray byte reads as itself).
+char32_t next_code(const std::string& s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  char32_t c = more == 3 ? b & 0x07u : more == 2 ? b & 0x0Fu : more == 1 ? b & 0x1Fu : b;
+  for (; more > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; --more) {
+    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3Fu);
+  }
+  return c;
+}
+
 }  // namespace
+
+std::string find_title_font() {
+  if (const char* env = std::getenv("FARMCART_TITLE_FONT"); env && *env) return env;
+  std::error_code ec;
+  for (const char* f : kTitleFontFiles) {
+    if (std::filesystem::is_regular_file(f, ec)) return f;
+  }
+  return {};
+}
 
 std::string find_font() {
   if (const char* env = std::getenv("FARMCART_FONT"); env && *env) return env;
@@ -61,6 +87,14 @@ Painter::Painter(SDL_Renderer* renderer, const std::string& font_path)
         font_ok_ = true;
       }
     }
+    title_path_ = font_ok_ ? find_title_font() : std::string{};
+    if (!title_path_.empty()) {
+      if (TTF_Font* probe = TTF_OpenFont(title_path_.c_str(), 100)) {
+        title_height_per_point_ = static_cast<float>(TTF_FontHeight(probe)) / 100.0f;
+        TTF_CloseFont(probe);
+        title_ok_ = true;
+      }
+    }
   }
   if (!font_ok_) {
     std::fprintf(stderr, "farmcart-play: %s; texts are drawn as bars\n",
@@ -82,10 +116,10 @@ Painter::~Painter() {
   if (ttf_) TTF_Quit();
 }
 
-TTF_Font* Painter::font(int points, int outline_px) {
-  const std::int64_t key = std::int64_t{points} * 64 + outline_px;
+TTF_Font* Painter::font(int points, int outline_px, bool title) {
+  const std::int64_t key = (std::int64_t{points} * 64 + outline_px) * 2 + (title ? 1 : 0);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(font_path_.c_str(), points);
+  TTF_Font* f = TTF_OpenFont((title ? title_path_ : font_path_).c_str(), points);
   if (f && outline_px > 0) TTF_SetFontOutline(f, outline_px);
 #if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
   // A text of several lines is centred line by line, as the screen model places it.
@@ -93,6 +127,17 @@ TTF_Font* Painter::font(int points, int outline_px) {
 #endif
   fonts_.emplace(key, f);  // a failure is remembered too, so it is not retried every frame
   return f;
+}
+
+bool Painter::title_covers(const std::string& text) {
+  if (!title_ok_) return false;
+  TTF_Font* f = font(32, 0, true);
+  if (!f) return false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = next_code(text, i);
+    if (c != '\n' && TTF_GlyphIsProvided32(f, static_cast<Uint32>(c)) == 0) return false;
+  }
+  return true;
 }
 
 bool Painter::has_glyph(char32_t c) {
@@ -118,11 +163,15 @@ Painter::Text* Painter::text(const DrawCommand& c) {
   key_ += '\0';
   key_ += std::to_string(px);
   key_ += outlined ? "o" : "";
+  key_ += c.font == TextFont::Title ? "T" : "";
   if (auto it = texts_.find(key_); it != texts_.end()) {
     it->second.used = frame_;
     return &it->second;
   }
-  const int points = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / height_per_point_)), 3, 600);
+  // A title in the display font when it has every character (a player's name may not).
+  const bool title = c.font == TextFont::Title && title_covers(c.text);
+  const float per_point = title ? title_height_per_point_ : height_per_point_;
+  const int points = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / per_point)), 3, 600);
   // No screen shows more than a few hundred characters of one label; a longer text (a
   // 100,000-character name) is rendered cut, at a character boundary, instead of stalling
   // the frame for seconds on a surface no texture can hold.
@@ -138,7 +187,7 @@ Painter::Text* Painter::text(const DrawCommand& c) {
   Text t;
   t.used = frame_;
   const SDL_Color white{255, 255, 255, 255};
-  if (TTF_Font* f = font(points, 0)) {
+  if (TTF_Font* f = font(points, 0, title)) {
     if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, rendered, white, 0)) {
       t.w = s->w;
       t.h = s->h;
@@ -148,7 +197,7 @@ Painter::Text* Painter::text(const DrawCommand& c) {
   }
   if (outlined && t.fill) {
     t.outline_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)));
-    if (TTF_Font* f = font(points, t.outline_px)) {
+    if (TTF_Font* f = font(points, t.outline_px, title)) {
       if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, rendered, white, 0)) {
         t.outline = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
@@ -161,14 +210,16 @@ Painter::Text* Painter::text(const DrawCommand& c) {
   return &texts_.emplace(key_, t).first->second;
 }
 
-Painter::Glyph* Painter::glyph(char ch, int px, bool outlined) {
-  const std::int64_t key = (std::int64_t{px} * 2 + (outlined ? 1 : 0)) * 256 + static_cast<unsigned char>(ch);
+Painter::Glyph* Painter::glyph(char ch, int px, bool outlined, bool title) {
+  const std::int64_t key =
+      ((std::int64_t{px} * 2 + (outlined ? 1 : 0)) * 2 + (title ? 1 : 0)) * 256 + static_cast<unsigned char>(ch);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
   Glyph g;
-  const int points = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / height_per_point_)), 3, 600);
+  const float per_point = title ? title_height_per_point_ : height_per_point_;
+  const int points = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / per_point)), 3, 600);
   const SDL_Color white{255, 255, 255, 255};
   const Uint16 code = static_cast<unsigned char>(ch);
-  if (TTF_Font* f = font(points, 0)) {
+  if (TTF_Font* f = font(points, 0, title)) {
     int minx = 0, maxx = 0, miny = 0, maxy = 0;
     TTF_GlyphMetrics(f, code, &minx, &maxx, &miny, &maxy, &g.advance);
     if (SDL_Surface* s = TTF_RenderGlyph_Blended(f, code, white)) {
@@ -180,7 +231,7 @@ Painter::Glyph* Painter::glyph(char ch, int px, bool outlined) {
   }
   if (outlined) {
     g.outline_px = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)));
-    if (TTF_Font* f = font(points, g.outline_px)) {
+    if (TTF_Font* f = font(points, g.outline_px, title)) {
       if (SDL_Surface* s = TTF_RenderGlyph_Blended(f, code, white)) {
         g.ow = s->w;
         g.oh = s->h;
@@ -202,9 +253,10 @@ bool Painter::draw_glyphs(const DrawCommand& c) {
   }
   const int px = static_cast<int>(std::lround(within(c.text_height, 1.0f, 2000.0f)));
   const bool outlined = c.outline.a > 0;
+  const bool title = c.font == TextFont::Title && title_ok_;  // ASCII: the display font has it all
   int width = 0, height = 0;
   for (char ch : c.text) {
-    const Glyph* g = glyph(ch, px, outlined);
+    const Glyph* g = glyph(ch, px, outlined, title);
     width += g->advance;
     height = std::max(height, g->h);
   }
@@ -214,7 +266,7 @@ bool Painter::draw_glyphs(const DrawCommand& c) {
   for (int pass = outlined ? 0 : 1; pass < 2; ++pass) {
     float pen = x;
     for (char ch : c.text) {
-      const Glyph* g = glyph(ch, px, outlined);
+      const Glyph* g = glyph(ch, px, outlined, title);
       SDL_Texture* tex = pass == 0 ? g->outline : g->fill;
       if (tex) {
         const SDL_Color col = pass == 0 ? o : f;

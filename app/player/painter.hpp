@@ -25,6 +25,9 @@ using namespace screen;
 /// The font texts are drawn with: $FARMCART_FONT when set, else DejaVu Sans from the usual
 /// system folders; empty when none is found.
 std::string find_font();
+/// The display font titles are set in: $FARMCART_TITLE_FONT when set, else Comfortaa Bold from
+/// the usual system folders; empty when none is found (titles use the body font then).
+std::string find_title_font();
 
 class Painter {
  public:
@@ -41,6 +44,8 @@ class Painter {
   /// `renderer` draws to) instead of through the renderer's triangles.
   void fill_directly(SDL_Surface* surface) { surface_ = surface; }
   bool has_font() const { return font_ok_; }
+  /// True when titles are set in the display font.
+  bool has_title_font() const { return title_ok_; }
   /// True when the font has a glyph for `c` (always true without a font: texts are bars then).
   bool has_glyph(char32_t c);
   /// Texts kept as textures (each drawn recently).
@@ -56,7 +61,9 @@ class Painter {
     int w = 0, h = 0, outline_px = 0;
     std::int64_t used = 0;
   };
-  _TTF_Font* font(int points, int outline_px);
+  _TTF_Font* font(int points, int outline_px, bool title = false);
+  /// True when the display font has every character of `text`.
+  bool title_covers(const std::string& text);
   Text* text(const DrawCommand& c);
   void draw_polygon(const DrawCommand& c);
   /// The polygon's outline, when it has one.
@@ -72,7 +79,7 @@ class Painter {
     SDL_Texture* outline = nullptr;
     int w = 0, h = 0, ow = 0, oh = 0, advance = 0, outline_px = 0;
   };
-  Glyph* glyph(char ch, int px, bool outlined);
+  Glyph* glyph(char ch, int px, bool outlined, bool title);
 
   bool direct_fill(const DrawCommand& c);
   SDL_Renderer* renderer_;
@@ -81,6 +88,9 @@ class Painter {
   bool font_ok_ = false;
   bool ttf_ = false;
   float height_per_point_ = 1.17f;
+  std::string title_path_;
+  bool title_ok_ = false;
+  float title_height_per_point_ = 1.17f;
   std::unordered_map<std::int64_t, _TTF_Font*> fonts_;  // points * 64 + outline
   std::unordered_map<std::string, Text> texts_;
   std::unordered_map<std::int64_t, Glyph> glyphs_;  // (px * 2 + outlined) * 256 + char

@@ -7,6 +7,7 @@
 #include "platform/ads.hpp"
 #include "platform/button.hpp"
 #include "platform/collider.hpp"
+#include "app/screen/art/screen_art.hpp"
 #include "app/screen/art/world_art.hpp"
 #include "app/screen/hud_rules.hpp"
 #include "app/screen/layer_layout.hpp"
@@ -109,6 +110,7 @@ DrawCommand& DrawList::add(DrawKind kind, Layer layer, const GameObject* object)
   c.centre = {};
   c.radius = 0;
   c.text_height = 0;
+  c.font = TextFont::Body;
   c.text.clear();  // keeps its capacity for the next frame
   if (kind == DrawKind::Text && c.text.capacity() < 160) c.text.reserve(160);  // once per slot
   c.object = object;
@@ -465,6 +467,23 @@ void add_markers(DrawList& out, Layer layer, const WorldView& v,
     label.fill = {1, 1, 1, 1};
     label.outline = {0, 0, 0, 0.85f};
   }
+}
+
+/// What the art needs to know of a sprite of the 2D layers drawn over `r`.
+art::SpriteSeen sprite_seen(const Parts& p, Rect r, float ppu, float screen_h) {
+  art::SpriteSeen s;
+  s.name = p.sprite->sprite;
+  s.rect = r;
+  s.color = p.sprite->color;
+  if (p.renderer) s.tint = first_material(*p.renderer);
+  s.button = p.button != nullptr;
+  s.state.pressed = p.button && p.button->held();
+  if (p.label && p.label->enabled()) {
+    s.label = p.label->text;
+    s.label_px = p.label->size * ppu;
+  }
+  s.screen_h = screen_h;
+  return s;
 }
 
 // A toggle: a switch under its label, lit when on. A slider: its track over the object's
@@ -867,6 +886,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       };
 
       bool sprite_drawn = false;
+      art::SpriteArt look;
       Color under{};
       if (p.sprite) {
         const float sw = w * p.sprite->size.x, sh = h * p.sprite->size.y;
@@ -881,14 +901,23 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
             back.fill = {0, 0, 0, 0.55f};
             back.outline = flash ? Color{1, 0.2f, 0.15f, 1} : Color{1, 1, 1, 0.85f};
           }
-          DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
-          shape_of(sw, sh, q);
-          q.fill = p.sprite->color;
-          q.outline = scaled(p.sprite->color, 0.55f);
-          if (flash) {
-            // A knock: the bar flashes red and white for a moment.
-            const bool red = std::fmod(engine.time().unscaled_time, 0.24) < 0.12;
-            q.fill = red ? Color{1, 0.15f, 0.1f, 1} : Color{1, 1, 1, 1};
+          // The sprite's picture when the art has one (turned as the object is), else its rect.
+          const std::size_t first = out.used_;
+          if (!gauge) look = art::paint_sprite(out, o, sprite_seen(p, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh}, ppu, layer_height));
+          if (look.drawn && turned) {
+            const Vec3 ax = turn * Vec3::right(), ay = turn * Vec3::up();
+            art::turn_commands(out, first, c, {ax.x, ax.y}, {ay.x, ay.y});
+          }
+          if (!look.drawn) {
+            DrawCommand& q = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+            shape_of(sw, sh, q);
+            q.fill = p.sprite->color;
+            q.outline = scaled(p.sprite->color, 0.55f);
+            if (flash) {
+              // A knock: the bar flashes red and white for a moment.
+              const bool red = std::fmod(engine.time().unscaled_time, 0.24) < 0.12;
+              q.fill = red ? Color{1, 0.15f, 0.1f, 1} : Color{1, 1, 1, 1};
+            }
           }
           hud_->sprite_drawn(out, o, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh});
           sprite_drawn = true;
@@ -927,15 +956,26 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           state_text(*p.state_text, state_, engine, followed, text_scratch_);
           caption = &text_scratch_;
         }
-        // A label fits the sprite it is on (a button's), or else the panel it is in, or the
-        // screen: it breaks at spaces inside a panel and gets smaller where it must.
-        Rect box;
-        const bool own = box_of(o, c, box);
-        const float room = 2 * std::min(c.x - box.x, box.x + box.w - c.x) - (own ? 0.16f : 0.6f) * ppu;
-        const float tall = own ? box.h * 0.9f : box.h * 0.6f;
         const std::string& shown = caption ? *caption : p.label->text;
-        const float th = fit_text(shown, p.label->size * ppu, std::max(room, ppu * 0.5f), tall, !own, fit_scratch_);
-        add_text(out, Layer::Overlay, o, fit_scratch_, c, th, times(p.label->color, tint));
+        const std::size_t before = out.used_;
+        if (look.styled_label) {
+          // On a drawn button face: in the face's ink, inside the room its icon and key tag leave.
+          const float want = shown == p.label->text ? look.label_height
+                                                    : art::fitted_label_height(shown, p.label->size * ppu, look.label_box);
+          const float th = fit_text(shown, want, look.label_box.w, look.label_box.h, false, fit_scratch_);
+          add_text(out, Layer::Overlay, o, fit_scratch_, look.label_box.centre(), th, look.label_fill);
+          if (out.used_ > before) out.commands_[before].outline = look.label_outline;
+        } else {
+          // A label fits the sprite it is on (a button's), or else the panel it is in, or the
+          // screen: it breaks at spaces inside a panel and gets smaller where it must.
+          Rect box;
+          const bool own = box_of(o, c, box);
+          const float room = 2 * std::min(c.x - box.x, box.x + box.w - c.x) - (own ? 0.16f : 0.6f) * ppu;
+          const float tall = own ? box.h * 0.9f : box.h * 0.6f;
+          const float th = fit_text(shown, p.label->size * ppu, std::max(room, ppu * 0.5f), tall, !own, fit_scratch_);
+          add_text(out, Layer::Overlay, o, fit_scratch_, c, th, times(p.label->color, tint));
+        }
+        if (out.used_ > before && p.label->size >= art::kTitleLabelSize) out.commands_[before].font = TextFont::Title;
       } else if (p.button && sprite_drawn && !p.label && !p.sprite->sprite.empty() &&
                  !art::paint_icon(out, o, p.sprite->sprite, Rect{c.x - w / 2, c.y - h / 2, w, h})) {
         // A button without a label or a picture of its own shows the name of its sprite.

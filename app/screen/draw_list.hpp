@@ -68,6 +68,10 @@ enum class DrawKind : std::uint8_t {
   Text,     ///< `text` centred on `centre`, each line `text_height` pixels high.
 };
 
+/// The face a text is set in: the body font, or the rounded display font of titles (which
+/// falls back to the body font for a character it lacks).
+enum class TextFont : std::uint8_t { Body, Title };
+
 struct DrawCommand {
   DrawKind kind = DrawKind::Polygon;
   Layer layer = Layer::World;
@@ -80,6 +84,7 @@ struct DrawCommand {
   float radius = 0;
   float text_height = 0;
   std::string text;
+  TextFont font = TextFont::Body;
   /// The object it shows, for tests and hit lists; null for the markers' own shapes.
   const engine::GameObject* object = nullptr;
 

@@ -1,0 +1,122 @@
+#include "app/screen/art/screen_art.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/screen/art/icon_art.hpp"
+
+namespace screen::art {
+
+using engine::Color;
+
+namespace {
+
+// Sprites that stay plain rects: full-screen shades that catch presses, and the driving
+// HUD's own controls (drawn by their own rules).
+bool plain(std::string_view name) {
+  static constexpr std::string_view kPlain[] = {"shade", "pause", "camera", "video", "home", "speed",
+                                                "stop",  "left",  "right",  "stick", "health", "timer",
+                                                "loading", "field", "hint", "1"};
+  return std::find(std::begin(kPlain), std::end(kPlain), name) != std::end(kPlain);
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::size_t longest_line(std::string_view text) {
+  std::size_t longest = 0, line = 0;
+  for (char ch : text) {
+    if (ch == '\n') {
+      line = 0;
+    } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
+      longest = std::max(longest, ++line);
+    }
+  }
+  return longest;
+}
+
+// The sprites of the game's buttons that take the drawn face.
+bool button_sprite(std::string_view name) {
+  static constexpr std::string_view kFaces[] = {"button", "play", "rate",  "more", "policy", "settings",
+                                                "garage", "ok",   "yes",   "no",   "back",   "quit",
+                                                "cracks", "arrow", "menu", "again", "link", "caption_button"};
+  return std::find(std::begin(kFaces), std::end(kFaces), name) != std::end(kFaces);
+}
+
+SpriteArt button(DrawList& out, const engine::GameObject& o, const SpriteSeen& s) {
+  SpriteArt a;
+  const Color face = button_face_color(s.color);
+  paint_button_face(out, o, s.rect, face, s.state);
+  const std::string_view icon = icon_for(s.name, s.label);
+  const ButtonLayout l = button_layout(s.rect, !icon.empty() && !s.label.empty());
+  const Color ink = label_color(face);
+  const float sink = s.state.pressed ? std::max(2.0f, s.rect.h * 0.07f) : 0.0f;
+  if (!icon.empty()) {
+    Rect at = l.icon.w > 0 ? l.icon : Rect{s.rect.centre().x - s.rect.h * 0.3f, s.rect.y + s.rect.h * 0.2f,
+                                           s.rect.h * 0.6f, s.rect.h * 0.6f};
+    at.y += sink;
+    if (l.icon.w > 0 || s.label.empty()) paint_ui_icon(out, o, icon, at, ink, face);
+  }
+  a.drawn = true;
+  a.styled_label = true;
+  // The label in the whole of its box when it leaves the key tag's corner free, else beside
+  // the corner or under it, whichever lets it be larger.
+  const Rect whole = l.label;
+  const Rect beside{whole.x, whole.y, l.tag.x - whole.x - s.rect.h * 0.06f, whole.h};
+  const float drop = std::max(2.0f, s.rect.h * 0.07f);
+  const Rect under{whole.x, l.tag.y + l.tag.h + 1, whole.w, s.rect.y + s.rect.h - drop - (l.tag.y + l.tag.h + 2)};
+  const float full = fitted_label_height(s.label, s.label_px, whole);
+  const float w_full = 0.62f * full * static_cast<float>(longest_line(s.label));
+  const Rect at_full{whole.centre().x - w_full / 2, whole.centre().y - full / 2, w_full, full};
+  a.label_box = whole;
+  a.label_height = full;
+  if (overlaps(at_full, l.tag)) {
+    const float hb = beside.w > 0 ? fitted_label_height(s.label, s.label_px, beside) : 0;
+    const float hu = under.h > 0 ? fitted_label_height(s.label, s.label_px, under) : 0;
+    a.label_box = hb >= hu ? beside : under;
+    a.label_height = std::max(hb, hu);
+  }
+  a.label_box.y += sink;
+  a.label_fill = ink;
+  a.label_outline = label_outline(face);
+  return a;
+}
+
+}  // namespace
+
+SpriteArt paint_sprite(DrawList& out, const engine::GameObject& o, const SpriteSeen& s) {
+  // A sprite without a name is its plain rect.
+  if (s.name.empty() || plain(s.name) || s.rect.w <= 0 || s.rect.h <= 0) return {};
+  if (s.name == "panel" || s.name == "dialog") {
+    paint_panel(out, o, s.rect, s.color);
+    return {.drawn = true};
+  }
+  if (s.button && !s.label.empty() && button_sprite(s.name)) return button(out, o, s);
+  return {};
+}
+
+void turn_commands(DrawList& out, std::size_t first, Point centre, Point ax, Point ay) {
+  auto cmds = out.edit();
+  const float det = std::fabs(ax.x * ay.y - ax.y * ay.x);
+  auto map = [&](Point p) {
+    const float u = p.x - centre.x, v = centre.y - p.y;
+    return Point{centre.x + u * ax.x + v * ay.x, centre.y - (u * ax.y + v * ay.y)};
+  };
+  for (std::size_t i = first; i < cmds.size(); ++i) {
+    DrawCommand& c = cmds[i];
+    for (std::size_t k = 0; k < c.count; ++k) c.points[k] = map(c.points[k]);
+    if (c.kind != DrawKind::Polygon) c.centre = map(c.centre);
+    if (c.kind == DrawKind::Circle) c.radius *= std::sqrt(det);
+  }
+}
+
+float fitted_label_height(std::string_view text, float height, Rect box) {
+  const std::size_t longest = longest_line(text);
+  if (longest == 0) return height;
+  const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
+  const float by_width = box.w / (0.62f * static_cast<float>(longest));
+  return std::max(1.0f, std::min({height, by_width, box.h / lines}));
+}
+
+}  // namespace screen::art
