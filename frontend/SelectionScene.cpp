@@ -4,12 +4,14 @@
 
 #include "frontend/AppConstants.hpp"
 #include "frontend/BoolPrefs.hpp"
+#include "frontend/LevelProgress.hpp"
 #include "gameplay/GameManager.hpp"
 #include "monetisation/ReportEvents.hpp"
 #include "platform/easing.hpp"
 #include "platform/engine.hpp"
 #include "platform/prefs.hpp"
 #include "platform/registry.hpp"
+#include "platform/text_label.hpp"
 #include "platform/tween.hpp"
 
 namespace {
@@ -37,6 +39,12 @@ void SelectionScene::start() {
     if (locked_in(prefs, n)) continue;
     const auto index = static_cast<std::size_t>(n - 2);
     engine::must(index < locked.size() ? locked[index] : nullptr, "locked entry").set_active(false);
+  }
+  // Each won level's card tells its best finish.
+  for (int n = 1; n <= 8; ++n) {
+    if (engine::GameObject* best = try_find("Best" + std::to_string(n))) {
+      if (auto* label = best->get_component<engine::TextLabel>()) label->text = LevelProgress::BestTimeLeftText(prefs, n);
+    }
   }
   // Three columns for levels 1 to 6, two centred ones for 7 and 8; staggered by 0.25 s.
   static constexpr float kTargetX[] = {-3.39f, -2.235f, -1.08f, -3.39f, -2.235f, -1.08f, -2.82f, -1.62f};

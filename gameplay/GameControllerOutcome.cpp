@@ -196,6 +196,8 @@ void GameController::ShowLevelCompleteDialog() {
   pauseGivesWay();
   // Before the dialog is built, so that a missing dialog part further on cannot cost the player the next level.
   LevelProgress::LevelWon(engine().prefs(), gm.i_CurrentLevel);
+  LevelProgress::KeepBestTimeLeft(engine().prefs(), gm.i_CurrentLevel,
+                                  static_cast<int>(gm.f_Munites) * 60 + static_cast<int>(gm.f_Seconds));
   report(&ReportEvents::LevelCleared);
   show(speed, "speed", false);
   show(brake, "brake", false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ads.hpp"
 #include "platform/button.hpp"
@@ -469,8 +470,17 @@ void add_markers(DrawList& out, Layer layer, const WorldView& v,
   }
 }
 
+/// The number `o`'s label reads (a level card's), for a goal picture without a state.
+bool label_number(const GameObject* o, long long& out) {
+  const auto* label = o ? o->get_component<engine::TextLabel>() : nullptr;
+  if (!label || label->text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtoll(label->text.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
 /// What the art needs to know of a sprite of the 2D layers drawn over `r`.
-art::SpriteSeen sprite_seen(const Parts& p, Rect r, float ppu, float screen_h) {
+art::SpriteSeen sprite_seen(const Parts& p, Rect r, float ppu, float screen_h, float time) {
   art::SpriteSeen s;
   s.name = p.sprite->sprite;
   s.rect = r;
@@ -483,6 +493,7 @@ art::SpriteSeen sprite_seen(const Parts& p, Rect r, float ppu, float screen_h) {
     s.label_px = p.label->size * ppu;
   }
   s.screen_h = screen_h;
+  s.time = time;
   return s;
 }
 
@@ -903,7 +914,10 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           }
           // The sprite's picture when the art has one (turned as the object is), else its rect.
           const std::size_t first = out.used_;
-          if (!gauge) look = art::paint_sprite(out, o, sprite_seen(p, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh}, ppu, layer_height));
+          if (!gauge) {
+            const float clock = static_cast<float>(std::fmod(engine.time().unscaled_time, 3600.0));
+            look = art::paint_sprite(out, o, sprite_seen(p, Rect{c.x - sw / 2, c.y - sh / 2, sw, sh}, ppu, layer_height, clock));
+          }
           if (look.drawn && turned) {
             const Vec3 ax = turn * Vec3::right(), ay = turn * Vec3::up();
             art::turn_commands(out, first, c, {ax.x, ax.y}, {ay.x, ay.y});
@@ -983,7 +997,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
       }
       if (p.goal && p.goal->enabled() && w > 0 && h > 0) {
         long long level = 0;
-        if (state_number(state_, p.goal->state, level)) {
+        if (p.goal->state.empty() ? label_number(o.parent(), level) : state_number(state_, p.goal->state, level)) {
           const long long i = level - p.goal->first;
           auto pick = [&](const std::vector<int>& v) {
             return i >= 0 && i < static_cast<long long>(v.size()) ? v[static_cast<std::size_t>(i)] : 0;

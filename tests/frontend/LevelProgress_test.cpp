@@ -67,6 +67,30 @@ TEST(LevelProgress, WithNoKeysOnlyTheHighestOpenLevelIsWritten) {
   EXPECT_EQ(p.size(), 1u);
 }
 
+TEST(LevelProgress, TheBestFinishKeepsTheMostTimeLeftPerLevel) {
+  engine::Prefs p(engine::Prefs::MemoryOnly{});
+  first_run(p);
+  EXPECT_EQ(LevelProgress::BestTimeLeftText(p, 2), "") << "never won";
+  struct Finish {
+    int level, seconds_left, kept;
+  };
+  // Better finishes replace the stored one, worse or equal ones leave it; levels keep their own.
+  for (const Finish& f : {Finish{2, 65, 65}, Finish{2, 40, 65}, Finish{2, 65, 65}, Finish{2, 125, 125},
+                          Finish{5, 0, 0}, Finish{5, 9, 9}}) {
+    LevelProgress::KeepBestTimeLeft(p, f.level, f.seconds_left);
+    EXPECT_EQ(p.get_int("BEST_TIME_LEFT_" + std::to_string(f.level), -1), f.kept) << f.level << " " << f.seconds_left;
+  }
+  EXPECT_EQ(LevelProgress::BestTimeLeftText(p, 2), "Best: 2:05 left");
+  EXPECT_EQ(LevelProgress::BestTimeLeftText(p, 5), "Best: 0:09 left");
+  // No level out of range, no negative time; the other keys untouched.
+  ASSERT_TRUE(p.save());
+  for (int level : {0, 9, -1}) LevelProgress::KeepBestTimeLeft(p, level, 30);
+  LevelProgress::KeepBestTimeLeft(p, 3, -4);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(p.get_string("USER_NAME"), "Anna");
+  EXPECT_EQ(p.get_int(lock_key(3), -1), 1);
+}
+
 TEST(BoolPrefs, PlainAndDefaultReadings) {
   struct Case {
     const char* what;

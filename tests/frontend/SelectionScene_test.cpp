@@ -11,6 +11,7 @@
 #include "platform/analytics.hpp"
 #include "platform/prefs.hpp"
 #include "platform/services.hpp"
+#include "platform/text_label.hpp"
 #include "platform/tween.hpp"
 
 namespace {
@@ -41,6 +42,17 @@ TEST_F(LevelSelection, OverlaysFollowThePlainReadingOfEachFlag) {
     for (int n = 2; n <= 8; ++n) {
       EXPECT_EQ(any("Lock" + std::to_string(n)).active_self(), c.shown[n]) << c.what << ", level " << n;
     }
+  }
+}
+
+TEST_F(LevelSelection, EachWonLevelsCardTellsItsBestFinish) {
+  e->prefs().set_int("BEST_TIME_LEFT_1", 83);
+  e->prefs().set_int("BEST_TIME_LEFT_4", 7);
+  load(1);
+  for (int n = 1; n <= 8; ++n) {
+    const auto* label = any("Best" + std::to_string(n)).get_component<engine::TextLabel>();
+    ASSERT_NE(label, nullptr) << n;
+    EXPECT_EQ(label->text, n == 1 ? "Best: 1:23 left" : n == 4 ? "Best: 0:07 left" : "") << n;
   }
 }
 

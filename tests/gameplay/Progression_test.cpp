@@ -1,5 +1,5 @@
 // Progression from the gameplay scene: the completion dialog of a won level opens the next
-// level; a level that failed first, or a replay, opens nothing more.
+// level and keeps its best finish; a level that failed first, or a replay, opens nothing more.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,9 @@ TEST_F(Progression, WinningLevel3OpensLevel4AndNothingElse) {
   gc.ShowLevelCompleteDialog();
   for (int n = 2; n <= 8; ++n) EXPECT_EQ(e->prefs().get_int(lock_key(n), -1), n == 4 ? 0 : 1) << n;
   EXPECT_EQ(e->prefs().get_int("levelLocked", -1), 4);
-  EXPECT_EQ(e->prefs().size(), before + 1);  // "levelLocked" and nothing else
+  // "levelLocked" and the level's best finish, read by its card, and nothing else.
+  EXPECT_TRUE(e->prefs().has_key("BEST_TIME_LEFT_3"));
+  EXPECT_EQ(e->prefs().size(), before + 2);
 }
 
 TEST_F(Progression, ALevelThatFailedFirstOpensNothing) {
@@ -37,6 +39,7 @@ TEST_F(Progression, ALevelThatFailedFirstOpensNothing) {
   gc.ShowLevelCompleteDialog();
   EXPECT_EQ(e->prefs().get_int(lock_key(4), -1), 1);
   EXPECT_FALSE(e->prefs().has_key("levelLocked"));
+  EXPECT_FALSE(e->prefs().has_key("BEST_TIME_LEFT_3"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/screen/draw_list.hpp"
 #include "platform/button.hpp"
 #include "platform/engine.hpp"
+#include "platform/map.hpp"
 #include "platform/render.hpp"
 #include "platform/text_label.hpp"
 
@@ -166,6 +167,48 @@ TEST_F(ScreenArtTest, TitlesAreSetInTheDisplayFontAndBodyTextsNot) {
   build();
   EXPECT_EQ(text_of(title).font, screen::TextFont::Title);
   EXPECT_EQ(text_of(body).font, screen::TextFont::Body);
+}
+
+TEST_F(ScreenArtTest, ALevelCardShowsItsNumberItsGoalAndALockWhileClosed) {
+  GameObject& card = button("Level3", "level", "3", {0, 0, 0}, {2, 2.5f, 1});
+  GameObject& goal = e.create_object("Goal3", &card);
+  goal.set_local_position({0, 0.1f, -0.05f});
+  goal.set_local_scale({1.8f, 1.1f, 1});
+  auto& g = goal.add_component<engine::GoalPicture>();
+  g.gates = {1, 1, 1, 3};
+  g.rivals = {0, 0, 2, 0};
+  build();
+  // The number on its badge in the card's top strip, above the picture.
+  const DrawCommand& number = text_of(card);
+  EXPECT_EQ(number.text, "3");
+  const Rect face = of(card)[0]->bounds();
+  EXPECT_LT(number.centre.y, face.y + face.h * 0.2f);
+  EXPECT_EQ(number.fill, screen::art::palette::kCream);
+  // The goal without a state is the card's level: the race, its two rivals' carts.
+  const auto goal_cmds = of(goal);
+  auto colour_count = [&](engine::Color c) {
+    return std::count_if(goal_cmds.begin(), goal_cmds.end(), [&](const DrawCommand* d) { return d->fill == c; });
+  };
+  ASSERT_FALSE(goal_cmds.empty());
+  EXPECT_EQ(colour_count({0.2f, 0.3f, 0.8f, 1}), 1) << "the blue rival";
+  EXPECT_EQ(colour_count({0.8f, 0.3f, 0.2f, 1}), 1) << "the red rival";
+  // No lock while open; a closed level's lock dims the card and draws a padlock over it.
+  EXPECT_TRUE(std::none_of(list.commands().begin(), list.commands().end(),
+                           [](const DrawCommand& c) { return c.object && c.object->name() == "Lock3"; }));
+  GameObject& lock = sprite("Lock3", "lock", {0, 0, 0}, {2, 2.5f, 1}, {0.15f, 0.12f, 0.1f, 0.55f});
+  lock.set_parent(&card, false);
+  lock.set_local_position({0, 0, -0.2f});
+  lock.set_local_scale({1, 1, 1});  // the card's own size, as the scene's locks
+  build();
+  const auto padlock = of(lock);
+  ASSERT_GE(padlock.size(), 4u);
+  EXPECT_NEAR(padlock[0]->bounds().w, face.w, 0.01f);  // the veil over the whole card
+  EXPECT_GT(padlock[0]->fill.a, 0.3f);
+  EXPECT_TRUE(std::any_of(padlock.begin(), padlock.end(), [](const DrawCommand* c) {
+    return c->kind == DrawKind::Circle && c->fill == screen::art::palette::kCream;
+  })) << "the padlock's disc";
+  // Drawn after the card's own picture and its goal, so the lock lies over them.
+  EXPECT_GT(padlock[0] - list.commands().data(), goal_cmds.back() - list.commands().data());
 }
 
 TEST_F(ScreenArtTest, EveryButtonLabelOfTheGameHasItsIcon) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/screen/art/garage_art.hpp"
 #include "app/screen/art/icon_art.hpp"
+#include "app/screen/art/menu_art.hpp"
+#include "app/screen/art/world_art.hpp"
 
 namespace screen::art {
 
@@ -83,6 +86,58 @@ SpriteArt button(DrawList& out, const engine::GameObject& o, const SpriteSeen& s
   return a;
 }
 
+// A level's card: a face, its goal's picture (drawn by the card's GoalPicture), its number on
+// a badge in the corner.
+SpriteArt level_card(DrawList& out, const engine::GameObject& o, const SpriteSeen& s) {
+  const Rect r = s.rect;
+  const Color face = button_face_color(s.color);
+  paint_button_face(out, o, r, face, s.state);
+  // The picture's window (the goal picture comes over it), the number on a badge above it.
+  DrawCommand& window = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+  chamfered(window, Rect{r.x + r.w * 0.05f, r.y + r.h * 0.235f, r.w * 0.9f, r.h * 0.45f}, r.w * 0.03f);
+  window.fill = shade(face, 0.7f);
+  const float side = r.h * 0.19f;
+  DrawCommand& badge = out.add(DrawKind::Circle, Layer::Overlay, &o);
+  badge.centre = {r.centre().x, r.y + r.h * 0.115f};
+  badge.radius = side / 2;
+  badge.fill = palette::kBarn;
+  badge.outline = palette::kCream;
+  SpriteArt a;
+  a.drawn = true;
+  a.styled_label = true;
+  a.label_box = {badge.centre.x - side / 2, badge.centre.y - side / 2, side, side};
+  a.label_height = fitted_label_height(s.label, side * 0.62f, a.label_box);
+  a.label_fill = palette::kCream;
+  a.label_outline = {0.2f, 0.05f, 0.02f, 0.6f};
+  return a;
+}
+
+// A vehicle of the cart chooser: a card with the cart drawn as the game draws it, its name under it.
+SpriteArt cart_card(DrawList& out, const engine::GameObject& o, const SpriteSeen& s) {
+  const Rect r = s.rect;
+  paint_button_face(out, o, r, with_alpha(palette::kCream, 1), s.state);
+  WorldView v;
+  v.scale = r.h * 0.62f / 5.0f;  // the cart and its horses, about 5 m, fill most of the card's height
+  v.width = static_cast<float>(out.width());
+  v.height = static_cast<float>(out.height());
+  v.cx = r.centre().x - r.w * 0.08f;
+  v.cy = r.y + r.h * 0.4f;
+  // Seen from above, heading right: its forward along +x, its right towards the screen's bottom.
+  Footprint f{{0, 0, 0}, {0, 0, -0.9f}, {1.6f, 0, 0}};
+  const std::size_t first = out.commands().size();
+  paint_prop(out, v, o, engine::PropKind::Cart, f, with_alpha(s.color, 1), {}, 2);
+  auto cmds = out.edit();
+  for (std::size_t i = first; i < cmds.size(); ++i) cmds[i].layer = Layer::Overlay;
+  SpriteArt a;
+  a.drawn = true;
+  a.styled_label = true;
+  a.label_box = {r.x + r.w * 0.05f, r.y + r.h * 0.74f, r.w * 0.9f, r.h * 0.2f};
+  a.label_height = fitted_label_height(s.label, s.label_px, a.label_box);
+  a.label_fill = palette::kInk;
+  a.label_outline = {1, 1, 1, 0.35f};
+  return a;
+}
+
 }  // namespace
 
 SpriteArt paint_sprite(DrawList& out, const engine::GameObject& o, const SpriteSeen& s) {
@@ -92,7 +147,16 @@ SpriteArt paint_sprite(DrawList& out, const engine::GameObject& o, const SpriteS
     paint_panel(out, o, s.rect, s.color);
     return {.drawn = true};
   }
+  if (s.button && s.name == "level") return level_card(out, o, s);
+  if (s.button && s.name == "cart") return cart_card(out, o, s);
   if (s.button && !s.label.empty() && button_sprite(s.name)) return button(out, o, s);
+  if (s.name == "menu_bg") {
+    // The farm pans slowly, a few metres a second.
+    paint_menu_farm(out, o, s.rect, s.time * s.screen_h * 0.02f);
+    return {.drawn = true};
+  }
+  if (paint_menu_sprite(out, o, s.name, s.rect, s.color)) return {.drawn = true};
+  if (paint_garage_sprite(out, o, s.name, s.rect, s.color, s.tint)) return {.drawn = true};
   return {};
 }
 

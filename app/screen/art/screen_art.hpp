@@ -29,6 +29,8 @@ struct SpriteSeen {
   float label_px = 0;
   /// Screen height (the 2D layer's), for text sizes.
   float screen_h = 0;
+  /// The game's clock in seconds, for what drifts on its own (the menu's farm).
+  float time = 0;
 };
 
 /// What a picture leaves for the object's label.
