@@ -990,7 +990,7 @@ void DrawListBuilder::build(engine::Engine& engine, int width, int height, DrawL
           add_text(out, Layer::Overlay, o, fit_scratch_, c, th, times(p.label->color, tint));
         }
         if (out.used_ > before && p.label->size >= art::kTitleLabelSize) out.commands_[before].font = TextFont::Title;
-      } else if (p.button && sprite_drawn && !p.label && !p.sprite->sprite.empty() &&
+      } else if (p.button && sprite_drawn && !look.drawn && !p.label && !p.sprite->sprite.empty() &&
                  !art::paint_icon(out, o, p.sprite->sprite, Rect{c.x - w / 2, c.y - h / 2, w, h})) {
         // A button without a label or a picture of its own shows the name of its sprite.
         add_text(out, Layer::Overlay, o, p.sprite->sprite, c, h * 0.32f, opaque(contrast(under)));

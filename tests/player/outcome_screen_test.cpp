@@ -1,6 +1,6 @@
 // What a mission's game-over dialog shows at 1280x720 of the real gameplay scene: the reason
-// the level was lost, as it happened (the ditch, the tractor), the crash caption inside the
-// dialog, and none of the race's rows.
+// the level was lost, as it happened (the ditch, the tractor), its icon, the crash caption
+// inside the dialog, and none of the race's rows.
 // With FARMCART_SCREENSHOT_DIR set, the images are also written there as PNGs.
 
 #include <gtest/gtest.h>
@@ -71,6 +71,11 @@ class OutcomeScreen : public test_support::RealScreen {
       EXPECT_EQ(crashed->text, "CRASHED");
       EXPECT_GT(crashed->centre.y - crashed->text_height / 2, box.y) << "above the dialog's top";
       EXPECT_LT(crashed->centre.y + crashed->text_height / 2, box.y + box.h);
+    }
+    // Its icon says the reason: a crash's broken wheel, never the clock or a race's cup.
+    EXPECT_NE(drawn("FailWheel", DrawKind::Circle), nullptr);
+    for (const char* other : {"FailClock", "RaceCup1", "RaceCup2", "RaceCup3"}) {
+      EXPECT_EQ(drawn(other, DrawKind::Circle), nullptr) << other;
     }
     for (const char* row : {"1", "2", "3", "playerbg", "Crashes", "NextLevel", "Place1st", "RaceTitle"}) {
       EXPECT_EQ(drawn(row, DrawKind::Text), nullptr) << row;

@@ -139,6 +139,13 @@ TEST_F(RaceScreen, AWonRaceBoardReadsThePlayerFirst) {
     ASSERT_NE(shown, nullptr) << object;
     EXPECT_EQ(shown->text, text);
   }
+  // Its icon: the gold cup with the place on it; no other outcome's icon.
+  const DrawCommand* cup = drawn("RaceCup1", DrawKind::Text);
+  ASSERT_NE(cup, nullptr);
+  EXPECT_EQ(cup->text, "1");
+  for (const char* other : {"RaceCup2", "RaceCup3", "FailClock", "FailWheel"}) {
+    EXPECT_EQ(drawn(other, DrawKind::Circle), nullptr) << other;
+  }
   shoot("race-won");
   std::vector<KeyEvent> press = {{session->played() + 0.1, Key::Return, true},
                                  {session->played() + 0.2, Key::Return, false}};
@@ -163,6 +170,13 @@ TEST_F(RaceScreen, ALostRaceBoardReadsThePlayerThird) {
   ASSERT_NE(place, nullptr);
   EXPECT_EQ(place->text, "You finished 3rd: the race is lost.");
   EXPECT_EQ(drawn("NextLevel", DrawKind::Text), nullptr);
+  // The bronze cup of the third place.
+  const DrawCommand* cup = drawn("RaceCup3", DrawKind::Text);
+  ASSERT_NE(cup, nullptr);
+  EXPECT_EQ(cup->text, "3");
+  for (const char* other : {"RaceCup1", "RaceCup2", "FailClock", "FailWheel"}) {
+    EXPECT_EQ(drawn(other, DrawKind::Circle), nullptr) << other;
+  }
   shoot("race-lost");
 }
 

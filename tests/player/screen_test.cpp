@@ -362,6 +362,9 @@ TEST_F(GameplayScreen, AMissionsGameOverSaysWhyAndShowsNoRaceBoard) {
   const DrawCommand* reason = drawn(object("Failure Reason"), DrawKind::Text);
   ASSERT_NE(reason, nullptr) << "no reason on the game-over dialog";
   EXPECT_EQ(reason->text, "Time is up: the clock ran out\nbefore the last gate.");
+  // The icon of a level lost on time: the empty clock, not the broken wheel.
+  EXPECT_NE(drawn(object("FailClock"), DrawKind::Circle), nullptr);
+  EXPECT_EQ(drawn(object("FailWheel"), DrawKind::Circle), nullptr);
   for (const char* row : {"1", "2", "3", "playerbg", "Crashes", "NextLevel"}) {
     EXPECT_EQ(drawn(object(row), DrawKind::Polygon), nullptr) << row;
     EXPECT_EQ(drawn(object(row), DrawKind::Text), nullptr) << row;

@@ -17,7 +17,7 @@ namespace {
 // Sprites that stay plain rects: full-screen shades that catch presses, and the driving
 // HUD's own controls (drawn by their own rules).
 bool plain(std::string_view name) {
-  static constexpr std::string_view kPlain[] = {"shade", "pause", "camera", "video", "home", "speed",
+  static constexpr std::string_view kPlain[] = {"shade", "pause", "camera", "video", "speed",
                                                 "stop",  "left",  "right",  "stick", "health", "timer",
                                                 "loading", "field", "hint", "1"};
   return std::find(std::begin(kPlain), std::end(kPlain), name) != std::end(kPlain);
@@ -117,10 +117,11 @@ SpriteArt cart_card(DrawList& out, const engine::GameObject& o, const SpriteSeen
   const Rect r = s.rect;
   paint_button_face(out, o, r, with_alpha(palette::kCream, 1), s.state);
   WorldView v;
-  v.scale = r.h * 0.62f / 5.0f;  // the cart and its horses, about 5 m, fill most of the card's height
+  // The cart and its horses (about 7 m long) fill the card's upper part.
+  v.scale = std::min(r.w * 0.85f / 7.0f, r.h * 0.6f / 2.2f);
   v.width = static_cast<float>(out.width());
   v.height = static_cast<float>(out.height());
-  v.cx = r.centre().x - r.w * 0.08f;
+  v.cx = r.centre().x - r.w * 0.12f;
   v.cy = r.y + r.h * 0.4f;
   // Seen from above, heading right: its forward along +x, its right towards the screen's bottom.
   Footprint f{{0, 0, 0}, {0, 0, -0.9f}, {1.6f, 0, 0}};
@@ -138,6 +139,35 @@ SpriteArt cart_card(DrawList& out, const engine::GameObject& o, const SpriteSeen
   return a;
 }
 
+// A dialog's icon on a medallion: cream, ringed in the icon's colour; a cup's place (its
+// label) sits on the cup's bowl.
+SpriteArt medallion(DrawList& out, const engine::GameObject& o, const SpriteSeen& s) {
+  const Rect r = s.rect;
+  const float radius = std::min(r.w, r.h) / 2;
+  DrawCommand& ring = out.add(DrawKind::Circle, Layer::Overlay, &o);
+  ring.centre = r.centre();
+  ring.radius = radius;
+  ring.fill = s.name == "cup" ? palette::kInk : shade(s.color, 0.8f);
+  ring.outline = palette::kInk;
+  DrawCommand& disc = out.add(DrawKind::Circle, Layer::Overlay, &o);
+  disc.centre = r.centre();
+  disc.radius = radius * 0.86f;
+  disc.fill = palette::kCream;
+  const float side = radius * 1.2f;
+  const Rect at{r.centre().x - side / 2, r.centre().y - side / 2, side, side};
+  paint_ui_icon(out, o, s.name, at, with_alpha(s.color, 1), palette::kCream);
+  SpriteArt a;
+  a.drawn = true;
+  if (s.name == "cup") {
+    a.styled_label = true;
+    a.label_box = {at.x + side * 0.25f, at.y + side * 0.1f, side * 0.5f, side * 0.3f};
+    a.label_height = side * 0.3f;
+    a.label_fill = palette::kInk;
+    a.label_outline = {1, 1, 1, 0.4f};
+  }
+  return a;
+}
+
 }  // namespace
 
 SpriteArt paint_sprite(DrawList& out, const engine::GameObject& o, const SpriteSeen& s) {
@@ -150,12 +180,18 @@ SpriteArt paint_sprite(DrawList& out, const engine::GameObject& o, const SpriteS
   if (s.button && s.name == "level") return level_card(out, o, s);
   if (s.button && s.name == "cart") return cart_card(out, o, s);
   if (s.button && !s.label.empty() && button_sprite(s.name)) return button(out, o, s);
+  // A panel's picture-only button (the home button of the start panel and the game-over dialog).
+  if (s.button && s.label.empty() && s.name == "home") return button(out, o, s);
   if (s.name == "menu_bg") {
     // The farm pans slowly, a few metres a second.
     paint_menu_farm(out, o, s.rect, s.time * s.screen_h * 0.02f);
     return {.drawn = true};
   }
   if (paint_menu_sprite(out, o, s.name, s.rect, s.color)) return {.drawn = true};
+  if (!s.button && (s.name == "flag" || s.name == "cup" || s.name == "broken_wheel" || s.name == "clock_empty" ||
+                    s.name == "pause_bars")) {
+    return medallion(out, o, s);
+  }
   if (paint_garage_sprite(out, o, s.name, s.rect, s.color, s.tint)) return {.drawn = true};
   return {};
 }
