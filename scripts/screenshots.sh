@@ -34,6 +34,48 @@ shot level1-driving-2532x1170 19 --size 2532x1170 --level 1 --keys "$keys/level1
 shot level2-start-844x390 1.2 --size 844x390 --level 2
 shot level3-race-2532x1170 9 --size 2532x1170 --level 3 --keys "$keys/level3-race.keys"
 shot garage-800x600 1.5 --size 800x600 --scene AlternateMenu
+# The same screens on a tall phone's shape (2532x1170), in docs/screenshots/2532x1170/. The
+# 2D layers scale with the screen's height from its middle, so the recorded pointer's
+# positions are moved the same way.
+big=2532x1170
+mkdir -p "$out/$big"
+scaled_keys() {  # FILE: its pointer events moved from 1280x720 to $big
+  awk -v W=2532 -v H=1170 '$3 == "pointer" { $4 = sprintf("%.0f", W / 2 + ($4 - 640) * H / 720); $5 = sprintf("%.0f", $5 * H / 720) } { print }' "$1"
+}
+bigshot() {  # NAME AFTER [OPTIONS...]; a --keys FILE is scaled
+  name=$1
+  after=$2
+  shift 2
+  opts=""
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--keys" ]; then
+      scaled_keys "$2" > "$out/$big/.keys"
+      opts="$opts --keys $out/$big/.keys"
+      shift 2
+    else
+      opts="$opts $1"
+      shift
+    fi
+  done
+  # shellcheck disable=SC2086
+  "$play" --screenshot "$out/$big/$name.png" --after "$after" --size "$big" $opts 2>/dev/null
+}
+printf '1.0 down Return\n1.1 up Return\n2.0 down Return\n2.1 up Return\n' > "$out/$big/.menu.keys"
+printf '0.3 text Jo\n0.5 down Return\n0.6 up Return\n' > "$out/$big/.name.keys"
+bigshot menu 4 --keys "$out/$big/.menu.keys"
+bigshot level-selection 4 --scene LevelsSelection --keys "$out/$big/.name.keys"
+bigshot settings 8 --keys "$keys/settings.keys"
+bigshot level-start 8 --keys "$keys/menu-to-level1.keys"
+bigshot level1-driving 19 --level 1 --keys "$keys/level1-drive.keys"
+bigshot level3-race 9 --level 3 --keys "$keys/level3-race.keys"
+bigshot pause 3.5 --level 1 --keys "$keys/level1-pause.keys"
+bigshot game-over 75 --level 1 --keys "$keys/level1-ok.keys"
+bigshot level-complete 45 --level 1 --keys "$keys/level1-drive.keys"
+bigshot garage 1.5 --scene AlternateMenu
+bigshot cracks 1.5 --scene Cracks
+bigshot cracks-done 6.5 --scene Cracks --keys "$keys/cracks-done.keys"
+rm -f "$out/$big/.keys" "$out/$big/.menu.keys" "$out/$big/.name.keys"
+
 # The front end's (the first opening's panels, the menu, its quit panel, the name entry, the
 # level selection), the race's board and the game-complete dialog come from the player's
 # screen tests, which play there through the player's own taps, keys and typed text.
@@ -42,7 +84,7 @@ FARMCART_SCREENSHOT_DIR="$out" "$build/tests/player_tests" \
 
 # The PNG writer stores pixels uncompressed; recompress (same pixels) when Python is there.
 if command -v python3 >/dev/null 2>&1; then
-  python3 - "$out"/*.png <<'PY'
+  python3 - "$out"/*.png "$out/$big"/*.png <<'PY'
 import struct, sys, zlib
 for path in sys.argv[1:]:
     data = open(path, 'rb').read()
@@ -64,4 +106,4 @@ for path in sys.argv[1:]:
     open(path, 'wb').write(b''.join(out))
 PY
 fi
-ls -1 "$out"
+ls -1 "$out" "$out/$big"

@@ -77,8 +77,12 @@ SpriteArt button(DrawList& out, const engine::GameObject& o, const SpriteSeen& s
   if (overlaps(at_full, l.tag)) {
     const float hb = beside.w > 0 ? fitted_label_height(s.label, s.label_px, beside) : 0;
     const float hu = under.h > 0 ? fitted_label_height(s.label, s.label_px, under) : 0;
-    a.label_box = hb >= hu ? beside : under;
-    a.label_height = std::max(hb, hu);
+    // On a small face the corner would cost the label too much: it keeps its size and the
+    // tag goes beside the button instead (the tags never cover a text).
+    if (std::max(hb, hu) >= 0.75f * full) {
+      a.label_box = hb >= hu ? beside : under;
+      a.label_height = std::max(hb, hu);
+    }
   }
   a.label_box.y += sink;
   a.label_fill = ink;
