@@ -126,15 +126,15 @@ void frame(DrawList& out, const engine::GameObject& o, Rect r, Color c) {
 
 // A sign board for a title: planks on two posts.
 void sign(DrawList& out, const engine::GameObject& o, Rect r) {
-  const Color post = shade(palette::kWood, 0.8f);
-  for (float x : {0.15f, 0.85f}) {
-    rect(out, o, Rect{r.x + r.w * x - r.h * 0.08f, r.y + r.h * 0.5f, r.h * 0.16f, r.h * 0.62f}, post,
-         palette::kInk);
-  }
+  // The board first: it is the sign's rect.
   DrawCommand& board = out.add(DrawKind::Polygon, Layer::Overlay, &o);
   chamfered(board, r, r.h * 0.16f);
   board.fill = palette::kWood;
   board.outline = palette::kInk;
+  const Color post = shade(palette::kWood, 0.8f);
+  for (float x : {0.15f, 0.85f}) {
+    rect(out, o, Rect{r.x + r.w * x - r.h * 0.08f, r.y + r.h, r.h * 0.16f, r.h * 0.12f}, post, palette::kInk);
+  }
   for (int i = 1; i < 3; ++i) {
     rect(out, o, Rect{r.x + r.h * 0.1f, r.y + r.h * static_cast<float>(i) / 3 - 1, r.w - r.h * 0.2f, 2},
          shade(palette::kWood, 0.7f));
@@ -157,8 +157,9 @@ void lock(DrawList& out, const engine::GameObject& o, Rect r, Color c) {
   DrawCommand& veil = out.add(DrawKind::Polygon, Layer::Overlay, &o);
   chamfered(veil, r, std::min(r.w, r.h) * 0.08f);
   veil.fill = {c.r, c.g, c.b, std::min(0.6f, c.a)};
-  const float side = std::min(r.w, r.h) * 0.45f;
-  const Rect at{r.centre().x - side / 2, r.y + r.h * 0.42f - side / 2, side, side};
+  // Over the goal's picture, clear of the name under it.
+  const float side = std::min(r.w, r.h) * 0.3f;
+  const Rect at{r.centre().x - side / 2, r.y + r.h * 0.46f - side / 2, side, side};
   DrawCommand& back = out.add(DrawKind::Circle, Layer::Overlay, &o);
   back.centre = at.centre();
   back.radius = side * 0.68f;
@@ -236,6 +237,11 @@ void paint_menu_farm(DrawList& out, const engine::GameObject& o, Rect r, float p
 bool paint_menu_sprite(DrawList& out, const engine::GameObject& o, std::string_view name, Rect r, Color color) {
   if (name == "ribbon") {
     ribbon(out, o, r, color);
+  } else if (name == "plate") {
+    // A name plate under a text: a faint rounded strip.
+    DrawCommand& c = out.add(DrawKind::Polygon, Layer::Overlay, &o);
+    chamfered(c, r, r.h * 0.3f);
+    c.fill = color;
   } else if (name == "banner") {
     DrawCommand& c = out.add(DrawKind::Polygon, Layer::Overlay, &o);
     chamfered(c, r, r.h * 0.3f);

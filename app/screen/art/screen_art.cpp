@@ -191,6 +191,7 @@ SpriteArt paint_sprite(DrawList& out, const engine::GameObject& o, const SpriteS
     paint_menu_farm(out, o, s.rect, s.time * s.screen_h * 0.02f);
     return {.drawn = true};
   }
+  if (s.name == "plate" && s.label.empty()) return {.drawn = true};  // a plate with nothing on it is not shown
   if (paint_menu_sprite(out, o, s.name, s.rect, s.color)) return {.drawn = true};
   if (!s.button && (s.name == "flag" || s.name == "cup" || s.name == "broken_wheel" || s.name == "clock_empty" ||
                     s.name == "pause_bars")) {
