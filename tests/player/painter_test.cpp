@@ -105,6 +105,32 @@ TEST(Painter, DrawsTextsWithTheFont) {
   EXPECT_EQ(canvas.image().rgba, img.rgba);
 }
 
+TEST(Painter, TitlesUseTheDisplayFontAndFallBackForCharactersItLacks) {
+  const std::string font = player::find_font();
+  if (font.empty() || player::find_title_font().empty())
+    GTEST_SKIP() << "no DejaVu or Comfortaa font installed (scripts/install-deps.sh installs them)";
+  auto paint = [&](const std::string& text, player::TextFont face) {
+    player::Canvas canvas(300, 80, font);
+    player::DrawList list;
+    list.reset(300, 80);
+    auto& t = list.add(DrawKind::Text, Layer::Overlay, nullptr);
+    t.text = text;
+    t.centre = {150, 40};
+    t.text_height = 40;
+    t.fill = {1, 1, 1, 1};
+    t.font = face;
+    canvas.paint(list);
+    return canvas.image().rgba;
+  };
+  // Short and long texts (glyph by glyph, and as a whole) both change face.
+  for (const char* text : {"Farm Cart", "Farm Cart, every level won"}) {
+    EXPECT_NE(paint(text, player::TextFont::Title), paint(text, player::TextFont::Body)) << text;
+  }
+  // A name in a script the display font lacks (Armenian) is set whole in the body font.
+  const std::string name = "\u0531\u0580\u0561\u0574 won";
+  EXPECT_EQ(paint(name, player::TextFont::Title), paint(name, player::TextFont::Body));
+}
+
 TEST(Painter, RefusesCanvasesItCannotMake) {
   player::Canvas none(0, 10, "");
   EXPECT_FALSE(none.ok());
