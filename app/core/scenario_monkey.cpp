@@ -131,10 +131,14 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
     auto sticks = shown<engine::Joystick>(e);
     if (!sticks.empty()) {
       auto* j = sticks[static_cast<std::size_t>(d.below(static_cast<int>(sticks.size())))];
-      auto px = [&d](int most) { return std::to_string(d.below(most)); };
-      return "drag " + named(e, j->game_object()) + " (" + px(kTouchScreenWidth) + ", " +
-             px(kTouchScreenHeight) + ") (" + px(kTouchScreenWidth) + ", " + px(kTouchScreenHeight) +
-             ") " + number_text(d.unit() * 1.5);
+      // One draw a statement: operands of one expression are drawn in no set order.
+      const int x0 = d.below(kTouchScreenWidth);
+      const int y0 = d.below(kTouchScreenHeight);
+      const int x1 = d.below(kTouchScreenWidth);
+      const int y1 = d.below(kTouchScreenHeight);
+      const double seconds = d.unit() * 1.5;
+      return "drag " + named(e, j->game_object()) + " (" + std::to_string(x0) + ", " + std::to_string(y0) +
+             ") (" + std::to_string(x1) + ", " + std::to_string(y1) + ") " + number_text(seconds);
     }
   }
   if (roll < 72) {
@@ -154,8 +158,11 @@ std::string pick_event(Run& run, Dice& d, int& frames) {
       case 3: return d.below(2) ? "ads close rewarded" : "ads close interstitial";
       case 4: return "ads earn";
       case 5: return "ads video " + number_text(d.unit() * 4);
-      case 6: return std::string("ads ") + (d.below(2) ? "fail " : "fill ") +
-                     (d.below(3) == 0 ? "banner" : d.below(2) ? "interstitial" : "rewarded");
+      case 6: {
+        const char* outcome = d.below(2) ? "fail " : "fill ";
+        const char* format = d.below(3) == 0 ? "banner" : d.below(2) ? "interstitial" : "rewarded";
+        return std::string("ads ") + outcome + format;
+      }
       case 7: return "ads loadtime rewarded " + number_text(d.unit() * 5);
       default: return "ads showfail " + std::string(d.below(4) == 0 ? "on" : "off");
     }
