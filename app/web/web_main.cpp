@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "app/core/touch.hpp"
 #include "app/web/web_game.hpp"
+#include "platform/button.hpp"
+#include "platform/game_object.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/services.hpp"
@@ -27,6 +30,23 @@ EM_JS(void, page_log, (int level, const char* text, int size), {
 EM_JS(void, page_open_link, (const char* url), {
   if (Module.onOpenLink) Module.onOpenLink(UTF8ToString(url));
 });
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
 
 }  // namespace
 
@@ -76,6 +96,23 @@ EMSCRIPTEN_KEEPALIVE const char* fc_field_text() { return field_text.c_str(); }
 EMSCRIPTEN_KEEPALIVE const float* fc_mix(int count) {
   game->mix(static_cast<std::size_t>(count > 0 ? count : 0));
   return game->audio().data();
+}
+
+/// The buttons a finger could press now, as JSON: [{"name": ..., "x": ..., "y": ...}] with
+/// where the finger lands (for the browser tests, which tap them with real touches).
+EMSCRIPTEN_KEEPALIVE const char* fc_buttons() {
+  static std::string json;
+  json = "[";
+  const player::DrawList& seen = game->screen();
+  for (const screen::ButtonRegion& b : seen.buttons()) {
+    const app::Tap tap = app::finger_tap(seen, *b.button);
+    if (!tap) continue;
+    if (json.size() > 1) json += ',';
+    json += "{\"name\":" + json_string(b.button->game_object().name()) + ",\"x\":" + std::to_string(tap.at.x) +
+            ",\"y\":" + std::to_string(tap.at.y) + "}";
+  }
+  json += "]";
+  return json.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int fc_quit_requested() { return game->quit_requested() ? 1 : 0; }
