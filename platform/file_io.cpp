@@ -87,7 +87,9 @@ class PosixWritableFile final : public WritableFile {
 IoStatus link_then_unlink(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) != 0) {
     int err = errno;
-    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS) {
+    // EMLINK: a file already at its most links, or a file system that keeps none beyond the
+    // first (the browser's memory file system says so).
+    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS && err != EMLINK) {
       return IoStatus::failure(err, "moving " + from + " to " + to);
     }
     // No hard links here (FAT and friends): check, then rename. Racy, but only we write here.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/core/touch.hpp"
+#include "app/player/ad_standins.hpp"
 #include "app/web/web_game.hpp"
 #include "platform/button.hpp"
 #include "platform/game_object.hpp"
@@ -104,6 +105,13 @@ EMSCRIPTEN_KEEPALIVE const char* fc_buttons() {
   static std::string json;
   json = "[";
   const player::DrawList& seen = game->screen();
+  if (player::fullscreen_ad(game->engine().services().ads)) {
+    // A full-screen ad takes every press: only its close button counts.
+    const screen::Rect close = player::ad_close_rect(seen.width(), seen.height());
+    json += "{\"name\":\"(ad close)\",\"x\":" + std::to_string(close.centre().x) + ",\"y\":" +
+            std::to_string(close.centre().y) + "}]";
+    return json.c_str();
+  }
   for (const screen::ButtonRegion& b : seen.buttons()) {
     const app::Tap tap = app::finger_tap(seen, *b.button);
     if (!tap) continue;
@@ -113,6 +121,14 @@ EMSCRIPTEN_KEEPALIVE const char* fc_buttons() {
   }
   json += "]";
   return json.c_str();
+}
+
+/// 1 when an object called `name` is drawn on the last screen (for the browser tests).
+EMSCRIPTEN_KEEPALIVE int fc_drawn(const char* name) {
+  for (const screen::DrawCommand& c : game->screen().commands()) {
+    if (c.object && c.object->name() == name) return 1;
+  }
+  return 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int fc_quit_requested() { return game->quit_requested() ? 1 : 0; }

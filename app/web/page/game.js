@@ -371,7 +371,9 @@ function hookInput() {
   const c = page.canvas;
   const touches = (phase) => (e) => {
     e.preventDefault();  // no mouse events made up from the touch, no scrolling or zoom
-    if (phase === 0) firstGesture(true);
+    // Sound starts as the finger goes down; full screen once it is up, so that the resize
+    // does not move the button from under the first tap.
+    if (phase === 0) startAudio();
     for (const t of e.changedTouches) {
       if (phase === 3) {
         page.module._fc_pointer(2, t.identifier, -1e6, -1e6);  // cancelled: a release, no click
@@ -379,6 +381,7 @@ function hookInput() {
         pointer(phase, t.identifier, t);
       }
     }
+    if (phase === 2) firstGesture(true);
   };
   c.addEventListener('touchstart', touches(0), { passive: false });
   c.addEventListener('touchmove', touches(1), { passive: false });
@@ -470,6 +473,8 @@ function placeField() {
     [name.style.left, name.style.top, name.style.width, name.style.height] = place;
     name.style.fontSize = (r[3] / s * 0.5).toFixed(1) + 'px';
     name.hidden = false;
+    // Without touch there is no keyboard to open: the box takes the keys at once.
+    if (!('ontouchstart' in window) && document.activeElement !== name) name.focus();
   }
   if (text !== page.fieldText) {
     page.fieldText = text;
@@ -494,6 +499,7 @@ window.farmcart = {
   get started() { return page.started; },
   get notes() { return page.notes.slice(); },
   get audioState() { return page.audio ? page.audio.state : 'none'; },
+  get fieldText() { return page.fieldText; },
   /// The buttons a finger could press now: name, and where to tap in CSS pixels.
   buttons() {
     const m = page.module;
@@ -501,6 +507,8 @@ window.farmcart = {
     const list = JSON.parse(m.UTF8ToString(m._fc_buttons()));
     return list.map((b) => ({ name: b.name, x: b.x / page.scale, y: b.y / page.scale }));
   },
+  /// True when an object called `name` is drawn now.
+  drawn(name) { return !!page.module.ccall('fc_drawn', 'number', ['string'], [name]); },
   frameStats() {
     const s = page.stats;
     return {

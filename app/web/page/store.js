@@ -90,6 +90,7 @@ class Store {
       let bytes;
       try {
         bytes = fromBase64(value);
+        if (toBase64(bytes) !== value) throw new Error('not as written');
       } catch (e) {
         // Changed by hand into something that is not ours: the game's checks refuse it and
         // move it aside, and the text is kept as it was.

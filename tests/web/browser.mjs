@@ -1,0 +1,120 @@
+// What the browser sessions share: the built page served on 127.0.0.1, Debian's chromium
+// driven by playwright-core (no browser is downloaded), and taps with real touch events.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serve } from '../../scripts/serve-web.mjs';
+
+export const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const dist = process.env.FARMCART_WEB_DIST || join(root, 'build-web', 'dist');
+export const shots = join(root, 'docs', 'screenshots');
+
+/// Debian's chromium: $FARMCART_CHROMIUM, else `chromium` on the PATH.
+export function chromiumPath() {
+  if (process.env.FARMCART_CHROMIUM) return process.env.FARMCART_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {}
+  }
+  throw new Error('no chromium on the PATH: run scripts/install-deps.sh --web, or set FARMCART_CHROMIUM');
+}
+
+export async function openBrowser() {
+  if (!existsSync(join(dist, 'index.html'))) throw new Error(`no page in ${dist}: run scripts/build-web.sh`);
+  const server = await serve({ dir: dist });
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  // Root (as CI runs) needs --no-sandbox; the page is our own, served from this machine.
+  const browser = await chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'] });
+  return {
+    url, browser,
+    async close() {
+      await browser.close();
+      await new Promise((r) => server.close(r));
+    },
+  };
+}
+
+/// A page of the game with its console errors collected.
+export async function openGame(context, url) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.goto(url);
+  await page.waitForFunction(() => window.farmcart && window.farmcart.started, null, { timeout: 30000 });
+  return { page, errors };
+}
+
+export async function shot(page, name) {
+  mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, `web-${name}.png`) });
+}
+
+/// Waits until a finger could press the button `name` and it has stopped sliding (a tap on a
+/// button on its way lands where it no longer is, as a player's would); its tap point in CSS
+/// pixels.
+export async function button(page, name, timeout = 15000) {
+  const end = Date.now() + timeout;
+  let last = null, still = 0;
+  while (Date.now() < end) {
+    const at = await page.evaluate((n) => window.farmcart.buttons().find((b) => b.name === n), name);
+    if (at && last && at.x === last.x && at.y === last.y) {
+      if (++still >= 2) return at;
+    } else {
+      still = 0;
+    }
+    last = at;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`no ${name} to press within ${timeout} ms`);
+}
+
+/// Taps the button `name` once a finger could press it, closing the full-screen ads that
+/// come up on the way as a player would.
+export async function tapThroughAds(page, fingers, name, timeout = 20000) {
+  const end = Date.now() + timeout;
+  let last = null;
+  while (Date.now() < end) {
+    const list = await page.evaluate(() => window.farmcart.buttons());
+    const ad = list.find((b) => b.name === '(ad close)');
+    const want = list.find((b) => b.name === name);
+    if (ad) {
+      await fingers.tap(ad);
+    } else if (want && last && want.x === last.x && want.y === last.y) {
+      await fingers.tap(want);
+      return;
+    }
+    last = want;
+    await page.waitForTimeout(150);
+  }
+  throw new Error(`no ${name} to tap within ${timeout} ms`);
+}
+
+/// Fingers through the DevTools protocol: each down finger stays on the glass until lifted, so
+/// several are held at once (steering and accelerator together).
+export class Fingers {
+  constructor(cdp) {
+    this.cdp = cdp;
+    this.down = new Map();
+    this.next = 1;
+  }
+  points() { return [...this.down.entries()].map(([id, p]) => ({ x: p.x, y: p.y, id })); }
+  async press(at) {
+    const id = this.next++;
+    this.down.set(id, { x: at.x, y: at.y });
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: this.points() });
+    return id;
+  }
+  async lift(id) {
+    const p = this.down.get(id);
+    this.down.delete(id);
+    // Chromium lifts the fingers a touchEnd names.
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ x: p.x, y: p.y, id }] });
+  }
+  async tap(at) {
+    await this.lift(await this.press(at));
+  }
+}
