@@ -8,6 +8,7 @@
 //
 // Namespaced so that the native tests can hold it against the standard library's.
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -124,18 +125,12 @@ std::to_chars_result to_chars(char* first, char* last, T value) {
     char tail[16];
     std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     scientific += tail;
-    std::string fixed;
-    const auto n = static_cast<int>(digits.size());
-    if (exponent >= 0) {
-      if (n <= exponent + 1) {
-        fixed = digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
-      } else {
-        fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + '.' +
-                digits.substr(static_cast<std::size_t>(exponent + 1));
-      }
-    } else {
-      fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    }
+    // Fixed, as printf's %f with as many decimals as the shortest digits need: a whole number
+    // past those digits prints its exact digits.
+    const int decimals = std::max(0, precision - 1 - exponent);
+    char fixed_buf[400];
+    std::snprintf(fixed_buf, sizeof fixed_buf, "%.*f", decimals, static_cast<double>(std::fabs(value)));
+    const std::string fixed = fixed_buf;
     out += fixed.size() <= scientific.size() ? fixed : scientific;
   }
   if (static_cast<std::size_t>(last - first) < out.size()) return {last, std::errc::value_too_large};

@@ -1,7 +1,7 @@
 // What the browser sessions share: the built page served on 127.0.0.1, Debian's chromium
 // driven by playwright-core (no browser is downloaded), and taps with real touch events.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -46,6 +46,16 @@ export async function openGame(context, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.farmcart && window.farmcart.started, null, { timeout: 30000 });
   return { page, errors };
+}
+
+/// On a failure, what the page showed and could be pressed, for the log and build-web/.
+export async function explainFailure(page, name, error) {
+  try {
+    await page.screenshot({ path: join(root, 'build-web', `failure-${name}.png`) });
+    const seen = await page.evaluate(() => ({ buttons: window.farmcart.buttons().map((b) => b.name), notes: window.farmcart.notes }));
+    console.log(`${name} failed; on screen: ${JSON.stringify(seen)} (build-web/failure-${name}.png)`);
+  } catch {}
+  throw error;
 }
 
 export async function shot(page, name) {
@@ -117,4 +127,16 @@ export class Fingers {
   async tap(at) {
     await this.lift(await this.press(at));
   }
+}
+
+/// The README's picture: a screenshot of the game set in a phone's outline.
+export async function phoneFrame(browser, name, out) {
+  const png = readFileSync(join(shots, `web-${name}.png`)).toString('base64');
+  const page = await browser.newPage({ viewport: { width: 920, height: 470 }, deviceScaleFactor: 1 });
+  await page.setContent(`<body style="margin:0;background:#e9ecef;display:flex;align-items:center;justify-content:center;height:100vh">
+    <div style="background:#111;border-radius:46px;padding:18px 30px;box-shadow:0 8px 30px rgba(0,0,0,.35);position:relative">
+      <div style="position:absolute;left:12px;top:50%;width:6px;height:60px;margin-top:-30px;border-radius:3px;background:#333"></div>
+      <img src="data:image/png;base64,${png}" style="display:block;width:844px;height:390px;border-radius:18px"></div></body>`);
+  await page.screenshot({ path: join(shots, `web-${out}.png`) });
+  await page.close();
 }

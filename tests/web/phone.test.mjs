@@ -2,7 +2,7 @@
 // through level 1 played with fingers, then a reload that finds level 2 open.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Fingers, button, openBrowser, openGame, shot, tapThroughAds } from './browser.mjs';
+import { Fingers, button, explainFailure, openBrowser, openGame, phoneFrame, shot, tapThroughAds } from './browser.mjs';
 
 const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
@@ -13,6 +13,7 @@ test('phone: level 1 with fingers, level 2 open after a reload', { timeout: 2400
   let { page, errors } = await openGame(context, b.url);
   let fingers = new Fingers(await context.newCDPSession(page));
   const tap = (name) => tapThroughAds(page, fingers, name);
+  try {
 
   const first = await page.evaluate(() => window.farmcart.frameStats());
   assert.equal(first.width, 844 * 3, 'the canvas has a device pixel per pixel');
@@ -49,16 +50,23 @@ test('phone: level 1 with fingers, level 2 open after a reload', { timeout: 2400
   await page.evaluate(() => window.farmcart.advance(41));
   await fingers.lift(steer);
   let done = false;
+  const stepMs = [];
   for (let s = 0; s < 40 && !done; ++s) {
-    await page.evaluate(() => window.farmcart.advance(60));
+    stepMs.push(await page.evaluate(() => window.farmcart.timeSteps(60)));
+    await page.evaluate(() => window.farmcart.advance(0));
+    if (s === 8) await shot(page, 'phone-driving');
     done = await page.evaluate(() => window.farmcart.buttons().some((x) => x.name === 'NextBtn'));
   }
+  stepMs.sort((a, b) => a - b);
+  console.log(`phone: a step of level 1 with the cart driving: ${(stepMs[stepMs.length >> 1] * 1000).toFixed(1)} us ` +
+              `median of ${stepMs.length} runs of 60 steps (the engine, the input and the mixer)`);
   await fingers.lift(foot);
   await page.evaluate(() => window.farmcart.holdClock(false));
   assert.ok(done, 'the completion dialog came up within 41 s of driving');
   await button(page, 'NextBtn');
   await page.waitForTimeout(700);
   await shot(page, 'phone-complete');
+  await phoneFrame(b.browser, 'phone-driving', 'phone-frame');
   assert.deepEqual(errors, []);
 
   // A reload: the store kept the name, and level 2 is open.
@@ -87,6 +95,9 @@ test('phone: level 1 with fingers, level 2 open after a reload', { timeout: 2400
               `${s.paintMedianMs.toFixed(2)} ms); ${s.frames} display frames, ${s.steps} steps`);
   assert.ok(s.frames > 30, 'the page painted frames');
   assert.deepEqual(errors, []);
+  } catch (e) {
+    await explainFailure(page, 'phone', e);
+  }
 });
 
 // The name goes in through a real text input over the game's field: a tap on it focuses the

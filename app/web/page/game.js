@@ -526,6 +526,15 @@ window.farmcart = {
   /// Holds the game's clock (the page still paints) and steps it by hand.
   holdClock(held) { page.clockHeld = held; page.carry = 0; },
   advance(steps) { step(steps); paint(); },
+  /// Plays `steps` steps on the held clock without painting; the milliseconds a step took.
+  timeSteps(steps) {
+    const t = performance.now();
+    page.module._fc_step(steps);
+    const ms = (performance.now() - t) / steps;
+    page.stats.steps += steps;
+    page.store.sync(page.module.FS);
+    return ms;
+  },
 };
 
 start();
