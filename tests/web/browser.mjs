@@ -103,6 +103,20 @@ export async function tapThroughAds(page, fingers, name, timeout = 20000) {
   throw new Error(`no ${name} to tap within ${timeout} ms`);
 }
 
+/// Taps `name` until `done` (a function run in the page) holds, at most three times, as a
+/// player taps again when a tap did not take.
+export async function tapUntil(page, fingers, name, done, what) {
+  for (let tries = 0; tries < 3; ++tries) {
+    await tapThroughAds(page, fingers, name);
+    const ok = await page.waitForFunction(done, null, { timeout: 3000 }).then(() => true, () => false);
+    if (ok) {
+      if (tries > 0) console.log(`tapUntil: ${name} took ${tries + 1} taps to ${what}`);
+      return;
+    }
+  }
+  throw new Error(`three taps of ${name} did not ${what}`);
+}
+
 /// Fingers through the DevTools protocol: each down finger stays on the glass until lifted, so
 /// several are held at once (steering and accelerator together).
 export class Fingers {

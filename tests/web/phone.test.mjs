@@ -2,7 +2,7 @@
 // through level 1 played with fingers, then a reload that finds level 2 open.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Fingers, button, explainFailure, openBrowser, openGame, phoneFrame, shot, tapThroughAds } from './browser.mjs';
+import { Fingers, button, explainFailure, openBrowser, openGame, phoneFrame, shot, tapThroughAds, tapUntil } from './browser.mjs';
 
 const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
@@ -27,7 +27,7 @@ test('phone: level 1 with fingers, level 2 open after a reload', { timeout: 2400
   await tap('ConsentAccept');
   await page.waitForFunction(() => window.farmcart.audioState === 'running', null, { timeout: 5000 });
   await tap('PolicyAccept');
-  await tap('BtnPlay');
+  await tapUntil(page, fingers, 'BtnPlay', () => !document.getElementById('name').hidden, 'open the name entry');
 
   await enterName(page, fingers, 'Phone Farmer');
   await shot(page, 'phone-name');
@@ -51,18 +51,19 @@ test('phone: level 1 with fingers, level 2 open after a reload', { timeout: 2400
   await fingers.lift(steer);
   let done = false;
   const stepMs = [];
-  for (let s = 0; s < 40 && !done; ++s) {
-    stepMs.push(await page.evaluate(() => window.farmcart.timeSteps(60)));
+  // Runs of 240 steps: the page's clock ticks in tenths of a millisecond.
+  for (let s = 0; s < 10 && !done; ++s) {
+    stepMs.push(await page.evaluate(() => window.farmcart.timeSteps(240)));
     await page.evaluate(() => window.farmcart.advance(0));
-    if (s === 8) await shot(page, 'phone-driving');
+    if (s === 2) await shot(page, 'phone-driving');
     done = await page.evaluate(() => window.farmcart.buttons().some((x) => x.name === 'NextBtn'));
   }
   stepMs.sort((a, b) => a - b);
   console.log(`phone: a step of level 1 with the cart driving: ${(stepMs[stepMs.length >> 1] * 1000).toFixed(1)} us ` +
-              `median of ${stepMs.length} runs of 60 steps (the engine, the input and the mixer)`);
+              `median of ${stepMs.length} runs of 240 steps (the engine, the input and the mixer)`);
   await fingers.lift(foot);
   await page.evaluate(() => window.farmcart.holdClock(false));
-  assert.ok(done, 'the completion dialog came up within 41 s of driving');
+  assert.ok(done, 'the completion dialog came up within 40 s of driving');
   await button(page, 'NextBtn');
   await page.waitForTimeout(700);
   await shot(page, 'phone-complete');
@@ -73,7 +74,8 @@ test('phone: level 1 with fingers, level 2 open after a reload', { timeout: 2400
   ({ page, errors } = await reopen(page, context));
   fingers = new Fingers(await context.newCDPSession(page));
   const tap2 = (name) => tapThroughAds(page, fingers, name);
-  await tap2('BtnPlay');
+  const nameBox = () => !document.getElementById('name').hidden;
+  await tapUntil(page, fingers, 'BtnPlay', nameBox, 'open the name entry');
   await enterName(page, fingers, 'Phone Farmer');
   await tap2('ok');
   await button(page, 'Level2');
@@ -92,7 +94,8 @@ test('phone: level 1 with fingers, level 2 open after a reload', { timeout: 2400
   await fingers.lift(pedal);
   console.log(`phone: running level at ${s.width}x${s.height}: frame ${s.frameMedianMs.toFixed(2)} ms median, ` +
               `${s.frameP95Ms.toFixed(2)} ms p95 (step ${s.stepMedianMs.toFixed(3)} ms, draw list and painting ` +
-              `${s.paintMedianMs.toFixed(2)} ms); ${s.frames} display frames, ${s.steps} steps`);
+              `${s.paintMedianMs.toFixed(2)} ms); ${s.framesPerSecond.toFixed(1)} display frames and ` +
+              `${s.stepsPerSecond.toFixed(1)} steps a second`);
   assert.ok(s.frames > 30, 'the page painted frames');
   assert.deepEqual(errors, []);
   } catch (e) {

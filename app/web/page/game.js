@@ -516,12 +516,16 @@ window.farmcart = {
       frameMedianMs: median(s.frameMs), frameP95Ms: percentile(s.frameMs, 0.95),
       stepMedianMs: median(s.stepMs), paintMedianMs: median(s.paintMs),
       width: page.canvas.width, height: page.canvas.height,
+      // Since resetStats: display frames and steps a second.
+      framesPerSecond: (s.frames - (s.since ? s.since.frames : 0)) * 1000 / (performance.now() - (s.since ? s.since.t : 0)),
+      stepsPerSecond: (s.steps - (s.since ? s.since.steps : 0)) * 1000 / (performance.now() - (s.since ? s.since.t : 0)),
     };
   },
   resetStats() {
     page.stats.frameMs = [];
     page.stats.stepMs = [];
     page.stats.paintMs = [];
+    page.stats.since = { t: performance.now(), frames: page.stats.frames, steps: page.stats.steps };
   },
   /// Holds the game's clock (the page still paints) and steps it by hand.
   holdClock(held) { page.clockHeld = held; page.carry = 0; },
