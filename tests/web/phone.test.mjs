@@ -76,7 +76,10 @@ test('phone: level 1 with fingers, level 2 open after a reload', { timeout: 2400
   const tap2 = (name) => tapThroughAds(page, fingers, name);
   const nameBox = () => !document.getElementById('name').hidden;
   await tapUntil(page, fingers, 'BtnPlay', nameBox, 'open the name entry');
-  await enterName(page, fingers, 'Phone Farmer');
+  // The store kept the name: the field (and the box over it) holds it already.
+  await page.locator('#name').waitFor({ state: 'visible' });
+  await page.waitForFunction(() => window.farmcart.fieldText === 'Phone Farmer');
+  assert.equal(await page.locator('#name').inputValue(), 'Phone Farmer');
   await tap2('ok');
   await button(page, 'Level2');
   assert.ok(!(await page.evaluate(() => window.farmcart.drawn('Lock2'))), 'level 2 is open after the reload');
@@ -112,6 +115,8 @@ async function enterName(page, fingers, name) {
   await fingers.tap({ x: r.x + r.width / 2, y: r.y + r.height / 2 });
   assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'name',
                'a tap on the field focuses the text input');
+  // What the box holds is replaced, as a player selects it and types over it.
+  await page.keyboard.press('Control+A');
   await page.keyboard.type(name);
   await page.waitForFunction((n) => window.farmcart.fieldText === n, name);
 }

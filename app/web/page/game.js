@@ -7,8 +7,11 @@
 
 const STEP = 1 / 60;
 const MOST_STEPS = 8;  // a longer stall plays on from where it was, as the engine clamps one
+// The desktop player's keys (app/player/keys.hpp, in its order), by the browser's key codes.
 const KEYS = { ArrowUp: 0, ArrowDown: 1, ArrowLeft: 2, ArrowRight: 3, KeyW: 4, KeyA: 5, KeyS: 6, KeyD: 7,
-               KeyP: 8, Enter: 9, NumpadEnter: 9, Escape: 10, KeyC: 11 };
+               KeyP: 8, Enter: 9, NumpadEnter: 9, Escape: 10, KeyC: 11,
+               KeyR: 12, KeyM: 13, KeyY: 14, KeyN: 15, KeyF: 16, KeyV: 17, Tab: 18 };
+for (let d = 1; d <= 9; ++d) KEYS['Digit' + d] = KEYS['Numpad' + d] = 18 + d;
 const BACK_KEY = 10, RETURN_KEY = 9;
 const AUDIO_RATE = 22050, AUDIO_CHUNK = 1024, AUDIO_AHEAD = 0.1;
 
