@@ -102,3 +102,19 @@ test('desktop: a store damaged by hand is moved aside with a message, and kept',
 function atobText(b64) {
   return Buffer.from(b64, 'base64').toString('latin1');
 }
+
+test('desktop: once loaded, the page plays offline (the service worker keeps its files)', { timeout: 120000 }, async (t) => {
+  const b = await openBrowser();
+  t.after(() => b.close());
+  const context = await b.browser.newContext(DESKTOP);
+  const first = await openGame(context, b.url);
+  await first.page.evaluate(() => navigator.serviceWorker.ready);
+  // The worker is in charge once the page is opened again.
+  await first.page.reload();
+  await first.page.waitForFunction(() => window.farmcart && window.farmcart.started && navigator.serviceWorker.controller);
+  await first.page.close();
+  await context.setOffline(true);
+  const { page, errors } = await openGame(context, b.url);
+  await button(page, 'ConsentAccept');
+  assert.deepEqual(errors, []);
+});
