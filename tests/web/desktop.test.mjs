@@ -33,6 +33,13 @@ test('desktop: keys through the menus, pause when hidden, the back key', { timeo
   const no = await button(page, 'QuitNo');
   await page.mouse.click(no.x, no.y);
   await page.waitForFunction(() => !window.farmcart.buttons().some((b) => b.name === 'QuitNo'));
+  // The browser's back (a phone's back gesture) is the back key too, and the page stays.
+  const address = page.url();
+  await page.evaluate(() => history.back());
+  const no2 = await button(page, 'QuitNo');
+  assert.equal(page.url(), address);
+  await page.mouse.click(no2.x, no2.y);
+  await page.waitForFunction(() => !window.farmcart.buttons().some((b) => b.name === 'QuitNo'));
 
   await press(page, 'Enter');  // Play
   // Without touch, the name box takes the keys at once.

@@ -25,6 +25,7 @@ const page = {
   width: 1, height: 1, scale: 1,
   started: false, hidden: false, portrait: false, ended: false,
   clockHeld: false,
+  backHeld: false,  // the back gesture's key, let go after the next step
   last: 0, carry: 0,
   audio: null, audioNext: 0, audioNote: false,
   field: null, fieldText: '',
@@ -185,6 +186,10 @@ function step(n) {
   const m = page.module;
   const t = performance.now();
   m._fc_step(n);
+  if (page.backHeld) {
+    page.backHeld = false;
+    m._fc_key(BACK_KEY, 0);
+  }
   page.stats.steps += n;
   page.stats.stepMs.push((performance.now() - t) / n);
   if (page.stats.steps % 30 < n) page.store.sync(m.FS);
@@ -427,8 +432,9 @@ function hookInput() {
   window.addEventListener('blur', () => page.module._fc_release_all());
   // The phone's back gesture is the back key; the page stays.
   window.addEventListener('popstate', () => {
+    // Held through the next step: the game reads the back key's held state in its frame.
     page.module._fc_key(BACK_KEY, 1);
-    page.module._fc_key(BACK_KEY, 0);
+    page.backHeld = true;
     history.pushState({ farmcart: true }, '');
   });
   window.addEventListener('resize', resize);
