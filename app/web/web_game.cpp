@@ -78,6 +78,12 @@ std::unique_ptr<WebGame> WebGame::start(const std::string& scenes_dir, const std
   return game;
 }
 
+int WebGame::frame(double real_seconds) {
+  const int steps = clock_.steps_for(real_seconds);
+  step(steps);
+  return steps;
+}
+
 void WebGame::step(int steps) {
   player::Input& input = session_->input();
   for (int i = 0; i < steps; ++i) {

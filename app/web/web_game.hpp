@@ -22,14 +22,17 @@ inline constexpr std::size_t kHeaderWords = 8;
 
 class WebGame {
  public:
-  static constexpr double kStep = 1.0 / 60.0;
+  static constexpr double kStep = player::StepClock::kStep;
 
   /// Sets the game up from `scenes_dir`, keeping its preferences in `prefs_path` (empty: in
   /// memory). Null with `error` when the scenes are refused.
   static std::unique_ptr<WebGame> start(const std::string& scenes_dir, const std::string& prefs_path,
                                         int level, std::string& error);
 
-  /// Plays `steps` steps of kStep, as the desktop window plays a frame each.
+  /// A display frame `real_seconds` after the last: the whole steps that time holds (the
+  /// desktop window's StepClock), each played as the window plays one. Returns them.
+  int frame(double real_seconds);
+  /// Plays `steps` steps of kStep, as the desktop window plays a step each.
   void step(int steps);
   /// Packs what the player sees on a `width` x `height` canvas (device pixels).
   void draw(int width, int height);
@@ -63,6 +66,7 @@ class WebGame {
 
   std::unique_ptr<player::Session> session_;
   player::audio::Mixer mixer_;
+  player::StepClock clock_;
   std::vector<std::uint32_t> packed_;
   std::vector<std::uint8_t> new_texts_;
   std::unordered_map<std::string, std::uint32_t> text_ids_;

@@ -71,6 +71,7 @@ EMSCRIPTEN_KEEPALIVE int fc_start(const char* scenes, const char* prefs_path, in
 
 EMSCRIPTEN_KEEPALIVE const char* fc_error() { return last_error.c_str(); }
 
+EMSCRIPTEN_KEEPALIVE int fc_frame(double real_seconds) { return game->frame(real_seconds); }
 EMSCRIPTEN_KEEPALIVE void fc_step(int steps) { game->step(steps); }
 
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* fc_draw(int width, int height) {

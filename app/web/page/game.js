@@ -5,8 +5,6 @@
 // landscape only, and the store kept in localStorage (store.js).
 'use strict';
 
-const STEP = 1 / 60;
-const MOST_STEPS = 8;  // a longer stall plays on from where it was, as the engine clamps one
 // The desktop player's keys (app/player/keys.hpp, in its order), by the browser's key codes.
 const KEYS = { ArrowUp: 0, ArrowDown: 1, ArrowLeft: 2, ArrowRight: 3, KeyW: 4, KeyA: 5, KeyS: 6, KeyD: 7,
                KeyP: 8, Enter: 9, NumpadEnter: 9, Escape: 10, KeyC: 11,
@@ -26,7 +24,7 @@ const page = {
   started: false, hidden: false, portrait: false, ended: false,
   clockHeld: false,
   backHeld: false,  // the back gesture's key, let go after the next step
-  last: 0, carry: 0,
+  last: 0,
   audio: null, audioNext: 0, audioNote: false,
   field: null, fieldText: '',
   stats: { frames: 0, steps: 0, firstFrameMs: 0, frameMs: [], stepMs: [], paintMs: [] },
@@ -183,9 +181,14 @@ async function start() {
 
 function step(n) {
   if (n <= 0) return;
-  const m = page.module;
   const t = performance.now();
-  m._fc_step(n);
+  page.module._fc_step(n);
+  afterSteps(n, t);
+}
+
+function afterSteps(n, t) {
+  if (n <= 0) return;
+  const m = page.module;
   if (page.backHeld) {
     page.backHeld = false;
     m._fc_key(BACK_KEY, 0);
@@ -223,15 +226,8 @@ function frame(now) {
   if (page.hidden || page.portrait) return;
   const t0 = performance.now();
   if (!page.clockHeld) {
-    page.carry += Math.min(Math.max(dt, 0), MOST_STEPS * STEP);
-    // A display frame a little short of a step still makes one (60 Hz jitters round 16.7 ms).
-    let n = 0;
-    while (page.carry >= STEP * 0.9 && n < MOST_STEPS) {
-      page.carry -= STEP;
-      ++n;
-    }
-    if (n === MOST_STEPS) page.carry = 0;
-    step(n);
+    // The whole steps of 1/60 s this frame's time holds (the desktop window's clock).
+    afterSteps(page.module._fc_frame(Math.max(dt, 0)), t0);
   }
   const t1 = performance.now();
   paint();
@@ -281,7 +277,6 @@ function hide() {
 
 function show() {
   page.last = performance.now();
-  page.carry = 0;
   if (page.audio) page.audio.resume();
 }
 
@@ -537,7 +532,7 @@ window.farmcart = {
     page.stats.since = { t: performance.now(), frames: page.stats.frames, steps: page.stats.steps };
   },
   /// Holds the game's clock (the page still paints) and steps it by hand.
-  holdClock(held) { page.clockHeld = held; page.carry = 0; },
+  holdClock(held) { page.clockHeld = held; },
   advance(steps) { step(steps); paint(); },
   /// Plays `steps` steps on the held clock without painting; the milliseconds a step took.
   timeSteps(steps) {
