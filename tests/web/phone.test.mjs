@@ -125,3 +125,19 @@ async function reopen(page, context) {
   await page.close();
   return openGame(context, page.url());
 }
+
+test('phone: held upright, the page asks to turn it and the game waits', { timeout: 120000 }, async (t) => {
+  const b = await openBrowser();
+  t.after(() => b.close());
+  const context = await b.browser.newContext({ ...PHONE, viewport: { width: 390, height: 844 } });
+  const { page, errors } = await openGame(context, b.url);
+  await page.locator('#turn').waitFor({ state: 'visible' });
+  await shot(page, 'phone-portrait');
+  const steps = await page.evaluate(() => window.farmcart.frameStats().steps);
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => window.farmcart.frameStats().steps), steps, 'no step while upright');
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.locator('#turn').waitFor({ state: 'hidden' });
+  await button(page, 'ConsentAccept');
+  assert.deepEqual(errors, []);
+});
