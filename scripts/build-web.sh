@@ -20,8 +20,12 @@ rm -rf "$dist"
 mkdir -p "$dist"
 cp build-web/app/web/farmcart-web.js build-web/app/web/farmcart-web.wasm build-web/app/web/farmcart-web.data "$dist"/
 cp app/web/page/* "$dist"/
-font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-if [[ -f "$font" ]]; then cp "$font" "$dist"/font.ttf; else echo "build-web.sh: no $font (fonts-dejavu-core): the page uses the browser's own sans-serif" >&2; fi
+# The desktop player's fonts: the body's and the titles'.
+for pair in font.ttf:/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+            title.ttf:/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf; do
+  font=${pair#*:}
+  if [[ -f "$font" ]]; then cp "$font" "$dist/${pair%%:*}"; else echo "build-web.sh: no $font: the page uses the browser's own sans-serif there" >&2; fi
+done
 # The service worker's cache is named after what it serves, so a new build replaces it.
 version=$(cat "$dist"/* | sha256sum | cut -c1-12)
 sed -i "s/@VERSION@/$version/" "$dist"/sw.js

@@ -142,6 +142,7 @@ void WebGame::draw(int width, int height) {
     w[22] = word(c.radius);
     w[23] = word(c.text_height);
     if (c.kind == screen::DrawKind::Text && !c.text.empty()) w[24] = text_id(c.text);
+    w[25] = c.font == screen::TextFont::Title ? 1 : 0;
     at += kCommandWords;
   }
 }

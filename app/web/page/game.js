@@ -106,15 +106,22 @@ function loadScript(src) {
   });
 }
 
-async function loadFont() {
-  if (typeof FontFace !== 'function') return 'sans-serif';
+// The desktop player's fonts: DejaVu Sans Bold, and Comfortaa Bold for titles. A font that
+// does not load leaves the browser's own sans-serif: the same texts, a little different in shape.
+async function loadFont(family, file) {
+  if (typeof FontFace !== 'function') return null;
   try {
-    const face = new FontFace('FarmCart', 'url(font.ttf)', { weight: 'bold' });
+    const face = new FontFace(family, `url(${file})`, { weight: 'bold' });
     document.fonts.add(await face.load());
-    return 'FarmCart, sans-serif';
+    return family;
   } catch (e) {
-    return 'sans-serif';  // the browser's own: the same texts, a little different in shape
+    return null;
   }
+}
+
+async function loadFonts() {
+  const [body, title] = await Promise.all([loadFont('FarmCart', 'font.ttf'), loadFont('FarmCartTitle', 'title.ttf')]);
+  return { body: body ? `${body}, sans-serif` : 'sans-serif', title };
 }
 
 async function start() {
@@ -123,7 +130,7 @@ async function start() {
   let wasm, data, font;
   try {
     [[wasm, data], font] = await Promise.all([
-      fetchAll(['farmcart-web.wasm', 'farmcart-web.data']), loadFont(), page.store.open(),
+      fetchAll(['farmcart-web.wasm', 'farmcart-web.data']), loadFonts(), page.store.open(),
       loadScript('farmcart-web.js')]).then(([files, f]) => [files, f]);
   } catch (e) {
     fatal('The game could not be loaded', String(e.message || e));

@@ -4,14 +4,25 @@
 
 const KIND_POLYGON = 0, KIND_CIRCLE = 1, KIND_TEXT = 2;
 const COMMAND_WORDS = 32, HEADER_WORDS = 8;
-// DejaVu Sans: a line is 1.164 em high, as SDL_ttf measures it.
+// DejaVu Sans: a line is 1.164 em high, as SDL_ttf measures it (the font's ascent and descent).
 const LINE_PER_EM = 1.164;
 
+// A font's line height in ems, as SDL_ttf measures it; `fallback` where the browser cannot say.
+function linePerEm(ctx, family, fallback) {
+  ctx.font = `bold 100px ${family}`;
+  const m = ctx.measureText('Hg');
+  const h = (m.fontBoundingBoxAscent || 0) + (m.fontBoundingBoxDescent || 0);
+  return h > 0 ? h / 100 : fallback;
+}
+
 class Painter {
-  constructor(canvas, fontFamily) {
+  /// `fonts`: the body and the titles' CSS font families.
+  constructor(canvas, fonts) {
     this.canvas = canvas;
     this.ctx = canvas.getContext('2d', { alpha: false });
-    this.font = fontFamily;
+    // Titles in the display font; a character it lacks comes from the body font.
+    this.faces = [fonts.body, fonts.title ? `${fonts.title}, ${fonts.body}` : fonts.body];
+    this.lines = this.ctx ? this.faces.map((f) => linePerEm(this.ctx, f, LINE_PER_EM)) : [LINE_PER_EM, LINE_PER_EM];
     this.texts = new Map();  // id -> text
     this.colours = new Map();  // packed RGBA -> CSS colour
     this.decoder = new TextDecoder('utf-8');
@@ -110,7 +121,8 @@ class Painter {
     if (!text || height < 1) return;
     const px = Math.max(1, Math.min(2000, Math.round(height)));
     const ctx = this.ctx;
-    ctx.font = `bold ${(px / LINE_PER_EM).toFixed(2)}px ${this.font}`;
+    const face = words[at + 25] === 1 ? 1 : 0;
+    ctx.font = `bold ${(px / this.lines[face]).toFixed(2)}px ${this.faces[face]}`;
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     const lines = text.split('\n');

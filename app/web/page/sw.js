@@ -3,7 +3,7 @@
 'use strict';
 const CACHE = 'farmcart-@VERSION@';
 const FILES = ['./', 'index.html', 'game.js', 'painter.js', 'store.js', 'farmcart-web.js', 'farmcart-web.wasm',
-               'farmcart-web.data', 'font.ttf', 'manifest.webmanifest', 'icon.svg'];
+               'farmcart-web.data', 'font.ttf', 'title.ttf', 'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
