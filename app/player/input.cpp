@@ -77,6 +77,7 @@ bool Input::key_grab() const {
 
 void Input::key(Key key, bool down, const DrawList& screen) {
   if (key >= Key::Count) return;
+  if (down) touching_ = false;
   // A full-screen ad takes the key presses (the back key closes it); releases still reach
   // the game so that nothing stays held. Here, so that replayed keys meet it too.
   if (down && engine_ && ad_key(engine_->services().ads, key == Key::Escape, down)) return;
@@ -200,6 +201,7 @@ void Input::refresh(const DrawList& screen) {
 }
 
 void Input::pointer_down(std::int64_t id, Point at, const DrawList& screen, bool multi_touch) {
+  if (id >= 0) touching_ = true;  // a finger (the mouse is -1)
   if (engine_ && ad_press(engine_->services().ads, at, screen.width(), screen.height())) return;
   const bool pointer_held = std::any_of(held_.begin(), held_.end(), [](const Held& h) { return h.source == Source::Pointer; });
   if (pointer_held && !multi_touch) return;

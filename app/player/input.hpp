@@ -96,8 +96,12 @@ class Input {
   bool typing() const { return field_in_view() != nullptr; }
   /// Buttons held now (keys and pointers).
   std::size_t held() const { return held_.size(); }
+  /// True from a finger's touch until the next key press: a player on a phone has no keys,
+  /// so the key tags and the focus ring stand aside.
+  bool touching() const { return touching_; }
 
  private:
+  bool touching_ = false;
   enum class Source : std::uint8_t { Key, Pointer };
   struct Held {
     Source source;

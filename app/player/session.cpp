@@ -189,7 +189,9 @@ const DrawList& Session::draw(int width, int height) {
   if (ads_.add(engine_->services().ads, screen_, &engine_->log())) builder_.settle_markers(screen_);
   // Over a full-screen ad nothing of the game shows, its buttons' key tags neither: only the
   // key of the ad's own close control.
-  if (fullscreen_ad(engine_->services().ads)) {
+  if (input_.touching()) {
+    // Fingers on the screen: no keys to show.
+  } else if (fullscreen_ad(engine_->services().ads)) {
     const Rect close = ad_close_rect(width, height);
     add_key_hints(screen_, input_, &close);
   } else {

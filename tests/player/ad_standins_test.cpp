@@ -68,7 +68,8 @@ class AdScreens : public test_support::RealScreen {
     }
     EXPECT_TRUE(text_drawn("Ad"));
     EXPECT_TRUE(text_drawn("X"));
-    EXPECT_TRUE(text_drawn("Esc"));
+    // The close control's key shows to a player with keys; after a finger's tap no key tags.
+    EXPECT_EQ(text_drawn("Esc"), !session->input().touching());
   }
   // Level 2 lost from the menu without consent: the game over's interstitial comes up.
   void interstitial_after_a_game_over() {

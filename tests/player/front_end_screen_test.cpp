@@ -103,4 +103,29 @@ TEST_F(FrontEndScreen, FromTheFirstOpeningThroughTheNameEntryIntoLevel1) {
   EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 1);
 }
 
+// A phone has no keys: after a finger's tap the key tags stand aside, and a key brings them back.
+TEST_F(FrontEndScreen, KeyTagsStandAsideForFingersAndComeBackWithAKey) {
+  start(real_scenes(1));  // level 1's start panel: its OK carries the "Enter" tag
+  play(1);
+  auto tags = [&] {
+    std::size_t n = 0;
+    for (const auto& c : look().commands()) {
+      n += c.kind == player::DrawKind::Text && c.text.find("Enter") != std::string::npos;
+    }
+    return n;
+  };
+  ASSERT_GT(tags(), 0u);
+  // A finger on an empty corner of the map presses nothing.
+  session->input().pointer_down(3, {640, 700}, look(), true);
+  session->input().pointer_up(3, {640, 700}, look());
+  EXPECT_EQ(tags(), 0u);
+  session->input().key(player::Key::Tab, true, look());
+  session->input().key(player::Key::Tab, false, look());
+  EXPECT_GT(tags(), 0u);
+  // The mouse is not a finger: its clicks leave the tags.
+  session->input().pointer_down(-1, {640, 700}, look(), false);
+  session->input().pointer_up(-1, {640, 700}, look());
+  EXPECT_GT(tags(), 0u);
+}
+
 }  // namespace
