@@ -19,15 +19,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/screen/art/screen_art.hpp"
+#include "app/screen/art/world_art.hpp"
+#include "app/screen/art/world_view.hpp"
 #include "app/screen/draw_commands.hpp"
 #include "app/screen/layer_layout.hpp"
 #include "platform/math.hpp"
 
 namespace engine {
 class Prop;
+class Scene;
+class ScreenPanels;
+class TargetMarkers;
 class StateTable;
 class Camera;
 class Engine;
@@ -91,6 +98,41 @@ class DrawListBuilder {
     float rolled, speed;
     std::int64_t frame;
   };
+  // The steps of a build, in paint order. Finding what is on screen (draw_list.cpp):
+  struct WorldCamera {
+    const engine::GameObject* object = nullptr;
+    const engine::Camera* camera = nullptr;
+  };
+  struct Found {
+    engine::TargetMarkers* markers = nullptr;
+    const engine::ScreenPanels* panels = nullptr;
+  };
+  using Scenes = std::span<engine::Scene* const>;
+  /// The world camera, and a layer for each overlay camera (or the fallback screen layer).
+  WorldCamera find_cameras(Scenes scenes);
+  /// The rules read this frame: worn props, objects held back, gauges of knocks.
+  void read_rules(Scenes scenes, bool world_painted);
+  /// Each drawable object into the world's list or its 2D layer's.
+  Found sort_into_layers(Scenes scenes, bool world_painted, bool fallback);
+  // The world (draw_list_world.cpp):
+  WorldView world_view(engine::Engine& engine, const WorldCamera& world, int width, int height,
+                       const engine::GameObject*& followed) const;
+  void paint_world(engine::Engine& engine, const WorldView& view, DrawList& out);
+  void paint_world_item(engine::Engine& engine, const WorldView& view, const Item& item, DrawList& out);
+  art::Motion motion_for(engine::Engine& engine, const engine::GameObject& o, engine::PropKind kind);
+  // The 2D layers (draw_list_layers.cpp):
+  struct Placing;
+  struct OnLayer;
+  void paint_layers(engine::Engine& engine, Scenes scenes, const engine::ScreenPanels* panels,
+                    const engine::GameObject* followed, DrawList& out);
+  void paint_layer_item(engine::Engine& engine, const Placing& placing, const Item& item,
+                        const engine::GameObject* followed, DrawList& out);
+  bool paint_layer_sprite(engine::Engine& engine, const Placing& placing, const OnLayer& at,
+                          art::SpriteArt& look, DrawList& out);
+  void paint_layer_label(engine::Engine& engine, const Placing& placing, const OnLayer& at,
+                         const art::SpriteArt& look, const engine::GameObject* followed, DrawList& out);
+  void paint_goal(const OnLayer& at, DrawList& out) const;
+
   const engine::Prop* worn_by(const engine::GameObject& o) const;
   /// True when a ShowWhen rule holds `o` (or a parent) back now.
   bool held_back(const engine::GameObject& o) const;
