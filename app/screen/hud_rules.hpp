@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/screen/art/world_view.hpp"
-#include "app/screen/draw_list.hpp"
+#include "app/screen/draw_commands.hpp"
 
 namespace engine {
 class ScreenPanels;

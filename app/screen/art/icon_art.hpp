@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/screen/draw_list.hpp"
+#include "app/screen/draw_commands.hpp"
 
 namespace engine {
 class GameObject;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/screen/art/style.hpp"
-#include "app/screen/draw_list.hpp"
+#include "app/screen/draw_commands.hpp"
 
 namespace engine {
 class GameObject;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "app/screen/art/paint.hpp"
 #include "platform/game_object.hpp"
 
 namespace screen::art {
@@ -19,10 +20,6 @@ namespace {
 constexpr float kTau = 6.28318530718f;
 
 Color rgb(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
-Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color lift(Color c, float k) {
-  return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
-}
 Color alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 constexpr Color kNone{0, 0, 0, 0};
 float fract(float x) { return x - std::floor(x); }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/screen/art/world_view.hpp"
-#include "app/screen/draw_list.hpp"
+#include "app/screen/draw_commands.hpp"
 #include "platform/map.hpp"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 // The world seen from straight above: ground points to screen pixels.
 
-#include "app/screen/draw_list.hpp"
+#include "app/screen/draw_commands.hpp"
 #include "platform/math.hpp"
 
 namespace screen {
