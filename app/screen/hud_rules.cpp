@@ -48,6 +48,131 @@ Rect extent(const DrawCommand& c) {
   return c.bounds();
 }
 
+/// The minimap's square over the ground round `centre`: 160 m across, north up.
+struct MiniMap {
+  MiniMap(Rect rect, Vec3 centre_) : r(rect), ppm(rect.w / kMetres), centre(centre_), mid(rect.centre()) {}
+  static constexpr float kMetres = 160;  // across
+  Rect r;
+  float ppm;
+  Vec3 centre;
+  Point mid;
+
+  Point to_map(Vec3 w) const { return Point{mid.x + (w.x - centre.x) * ppm, mid.y - (w.z - centre.z) * ppm}; }
+  Point clamp_in(Point p, float inset) const {
+    return Point{std::clamp(p.x, r.x + inset, r.x + r.w - inset), std::clamp(p.y, r.y + inset, r.y + r.h - inset)};
+  }
+};
+
+/// Clips the segment a-b to `r` (Liang-Barsky); false when none of it is inside.
+bool clip_to(Rect r, Point& a, Point& b) {
+  float t0 = 0, t1 = 1;
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float p[4] = {-dx, dx, -dy, dy};
+  const float q[4] = {a.x - r.x, r.x + r.w - a.x, a.y - r.y, r.y + r.h - a.y};
+  bool inside = true;
+  for (int k = 0; k < 4 && inside; ++k) {
+    if (p[k] == 0) {
+      inside = q[k] >= 0;
+    } else {
+      const float t = q[k] / p[k];
+      if (p[k] < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
+      inside = t0 <= t1;
+    }
+  }
+  if (!inside) return false;
+  const Point s{a.x + dx * t0, a.y + dy * t0}, e{a.x + dx * t1, a.y + dy * t1};
+  a = s;
+  b = e;
+  return true;
+}
+
+/// A road on the map, clipped to the map's square in ground units, at least 3 px wide.
+void paint_map_road(DrawList& out, const MiniMap& map, const GameObject& o, const engine::RoadLine& road) {
+  const Color color = art::road_color(road.kind);
+  for (std::size_t i = 0; i + 1 < road.points.size(); ++i) {
+    Point s = map.to_map(o.transform_point(road.points[i])), e = map.to_map(o.transform_point(road.points[i + 1]));
+    if (!clip_to(map.r, s, e)) continue;
+    const float len = std::sqrt((e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y));
+    if (len < 0.5f) continue;
+    const float half = std::max(1.5f, road.width * map.ppm / 2);
+    const float nx = -(e.y - s.y) / len * half, ny = (e.x - s.x) / len * half;
+    DrawCommand& c = out.add(DrawKind::Polygon, Layer::Minimap, &o);
+    c.points = {Point{s.x + nx, s.y + ny}, Point{e.x + nx, e.y + ny},
+                Point{e.x - nx, e.y - ny}, Point{s.x - nx, s.y - ny}};
+    c.count = 4;
+    c.fill = color;
+  }
+}
+
+/// Another cart (a rival), as a dot in its colour.
+void paint_map_rival(DrawList& out, const MiniMap& map, const engine::Prop& prop) {
+  Color color = prop.color;
+  if (auto* rr = prop.on->get_component<engine::Renderer>(); rr && !rr->materials.empty() && color.a <= 0) {
+    color = rr->materials.front().color;
+  }
+  DrawCommand& c = out.add(DrawKind::Circle, Layer::Minimap, prop.on);
+  c.centre = map.clamp_in(map.to_map(prop.on->position()), 4);
+  c.radius = 4;
+  c.fill = {color.r, color.g, color.b, 1};
+  c.outline = {0, 0, 0, 1};
+}
+
+/// The next targets: every marker the game shows.
+void paint_map_targets(DrawList& out, const MiniMap& map, const engine::TargetMarkers& markers) {
+  for (std::size_t i = 0; i < markers.targets.size(); ++i) {
+    const GameObject* t = markers.targets[i];
+    if (!t || t->destroyed() || !t->active_in_hierarchy()) continue;
+    if (i < markers.hidden.size() && markers.hidden[i]) continue;
+    Color color = kMarkerColor;
+    if (auto* rr = t->get_component<engine::Renderer>(); rr && !rr->materials.empty())
+      color = rr->materials.front().color;
+    DrawCommand& c = out.add(DrawKind::Circle, Layer::Minimap, t);
+    c.centre = map.clamp_in(map.to_map(t->position()), 6);
+    c.radius = 6;
+    c.fill = {color.r, color.g, color.b, 1};
+    c.outline = {0, 0, 0, 1};
+  }
+}
+
+/// North is up: a tick and an "N" at the top edge say so.
+void paint_map_north(DrawList& out, const MiniMap& map) {
+  const Rect r = map.r;
+  const Point mid = map.mid;
+  const float n = std::max(12.0f, r.w * 0.09f);
+  DrawCommand& tick = out.add(DrawKind::Polygon, Layer::Minimap, nullptr);
+  tick.points = {Point{mid.x, r.y + 2}, Point{mid.x + n * 0.35f, r.y + n * 0.55f},
+                 Point{mid.x - n * 0.35f, r.y + n * 0.55f}};
+  tick.count = 3;
+  tick.fill = {0.9f, 0.15f, 0.1f, 1};
+  tick.outline = {1, 1, 1, 1};
+  DrawCommand& north = out.add(DrawKind::Text, Layer::Minimap, nullptr);
+  north.text.push_back('N');  // (the slot's text is empty)
+  north.centre = {mid.x, r.y + n * 1.2f};
+  north.text_height = n;
+  north.fill = {1, 1, 1, 1};
+  north.outline = {0, 0, 0, 0.85f};
+}
+
+/// The cart itself: a white arrowhead along its heading, at the centre.
+void paint_map_heading(DrawList& out, const MiniMap& map, const GameObject& followed) {
+  const Point mid = map.mid;
+  const Vec3 f = followed.forward();
+  const float fl = std::sqrt(f.x * f.x + f.z * f.z);
+  const float ux = fl > 1e-3f ? f.x / fl : 0, uy = fl > 1e-3f ? -f.z / fl : -1;
+  // Long and slim, so its point reads at a glance whichever way it faces.
+  const float tip = std::max(12.0f, map.r.w * 0.08f), tail = tip * 0.55f, half = tip * 0.45f;
+  DrawCommand& me = out.add(DrawKind::Polygon, Layer::Minimap, &followed);
+  me.points = {Point{mid.x + ux * tip, mid.y + uy * tip},
+               Point{mid.x - ux * tail - uy * half, mid.y - uy * tail + ux * half},
+               Point{mid.x - ux * tail + uy * half, mid.y - uy * tail - ux * half}};
+  me.count = 3;
+  me.fill = {1, 1, 1, 1};
+  me.outline = {0, 0, 0, 1};
+}
+
 }  // namespace
 
 Rect minimap_rect(int width, int height, float top) {
@@ -120,18 +245,8 @@ void HudRules::keep_markers_clear(DrawList& out, const std::vector<ButtonRegion>
 }
 
 void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, DrawList& out) {
-  const Rect r = minimap_rect(out.width(), out.height(), top_);
-  constexpr float kMetres = 160;  // across
-  const float ppm = r.w / kMetres;
-  const Vec3 centre = followed.position();
-  const Point mid = r.centre();
-  auto to_map = [&](Vec3 w) {
-    return Point{mid.x + (w.x - centre.x) * ppm, mid.y - (w.z - centre.z) * ppm};
-  };
-  auto clamp_in = [&](Point p, float inset) {
-    return Point{std::clamp(p.x, r.x + inset, r.x + r.w - inset),
-                 std::clamp(p.y, r.y + inset, r.y + r.h - inset)};
-  };
+  const MiniMap map(minimap_rect(out.width(), out.height(), top_), followed.position());
+  const Rect r = map.r;
   DrawCommand& back = out.add(DrawKind::Polygon, Layer::Minimap, nullptr);
   back.points = {Point{r.x, r.y}, Point{r.x + r.w, r.y}, Point{r.x + r.w, r.y + r.h},
                  Point{r.x, r.y + r.h}};
@@ -139,6 +254,7 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
   back.fill = {0.30f, 0.45f, 0.22f, 0.85f};
   back.outline = {1, 1, 1, 0.9f};
 
+  // The roads and the other carts, in the scenes' order; then the targets, north, the cart.
   engine::TargetMarkers* markers = nullptr;
   engine::Scene* scenes[] = {&engine.active_scene_object(), &engine.persistent_scene()};
   for (engine::Scene* scene : scenes) {
@@ -147,102 +263,17 @@ void HudRules::add_minimap(engine::Engine& engine, const GameObject& followed, D
       if (o.destroyed() || !o.active_in_hierarchy()) continue;
       if (!markers) markers = o.get_component<engine::TargetMarkers>();
       const auto* road = o.get_component<engine::RoadLine>();
-      if (road && road->enabled()) {
-        const Color color = art::road_color(road->kind);
-        for (std::size_t i = 0; i + 1 < road->points.size(); ++i) {
-          // Clipped to the map's square in ground units (Liang-Barsky), then drawn 3 px wide.
-          Point a = to_map(o.transform_point(road->points[i])),
-                b = to_map(o.transform_point(road->points[i + 1]));
-          float t0 = 0, t1 = 1;
-          const float dx = b.x - a.x, dy = b.y - a.y;
-          const float p[4] = {-dx, dx, -dy, dy};
-          const float q[4] = {a.x - r.x, r.x + r.w - a.x, a.y - r.y, r.y + r.h - a.y};
-          bool inside = true;
-          for (int k = 0; k < 4 && inside; ++k) {
-            if (p[k] == 0) {
-              inside = q[k] >= 0;
-            } else {
-              const float t = q[k] / p[k];
-              if (p[k] < 0)
-                t0 = std::max(t0, t);
-              else
-                t1 = std::min(t1, t);
-              inside = t0 <= t1;
-            }
-          }
-          if (!inside) continue;
-          const Point s{a.x + dx * t0, a.y + dy * t0}, e{a.x + dx * t1, a.y + dy * t1};
-          const float len = std::sqrt((e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y));
-          if (len < 0.5f) continue;
-          const float half = std::max(1.5f, road->width * ppm / 2);
-          const float nx = -(e.y - s.y) / len * half, ny = (e.x - s.x) / len * half;
-          DrawCommand& c = out.add(DrawKind::Polygon, Layer::Minimap, &o);
-          c.points = {Point{s.x + nx, s.y + ny}, Point{e.x + nx, e.y + ny},
-                      Point{e.x - nx, e.y - ny}, Point{s.x - nx, s.y - ny}};
-          c.count = 4;
-          c.fill = color;
-        }
-      }
-      // Other carts (rivals), as dots in their colour.
+      if (road && road->enabled()) paint_map_road(out, map, o, *road);
       const auto* prop = o.get_component<engine::Prop>();
       if (prop && prop->enabled() && prop->kind == engine::PropKind::Cart && prop->horses > 0 &&
           prop->on && prop->on->active_in_hierarchy() && !within(prop->on, &followed)) {
-        Color color = prop->color;
-        if (auto* rr = prop->on->get_component<engine::Renderer>();
-            rr && !rr->materials.empty() && color.a <= 0) {
-          color = rr->materials.front().color;
-        }
-        DrawCommand& c = out.add(DrawKind::Circle, Layer::Minimap, prop->on);
-        c.centre = clamp_in(to_map(prop->on->position()), 4);
-        c.radius = 4;
-        c.fill = {color.r, color.g, color.b, 1};
-        c.outline = {0, 0, 0, 1};
+        paint_map_rival(out, map, *prop);
       }
     }
   }
-  // The next targets: every marker the game shows.
-  if (markers) {
-    for (std::size_t i = 0; i < markers->targets.size(); ++i) {
-      const GameObject* t = markers->targets[i];
-      if (!t || t->destroyed() || !t->active_in_hierarchy()) continue;
-      if (i < markers->hidden.size() && markers->hidden[i]) continue;
-      Color color = kMarkerColor;
-      if (auto* rr = t->get_component<engine::Renderer>(); rr && !rr->materials.empty())
-        color = rr->materials.front().color;
-      DrawCommand& c = out.add(DrawKind::Circle, Layer::Minimap, t);
-      c.centre = clamp_in(to_map(t->position()), 6);
-      c.radius = 6;
-      c.fill = {color.r, color.g, color.b, 1};
-      c.outline = {0, 0, 0, 1};
-    }
-  }
-  // North is up: a tick and an "N" at the top edge say so.
-  const float n = std::max(12.0f, r.w * 0.09f);
-  DrawCommand& tick = out.add(DrawKind::Polygon, Layer::Minimap, nullptr);
-  tick.points = {Point{mid.x, r.y + 2}, Point{mid.x + n * 0.35f, r.y + n * 0.55f},
-                 Point{mid.x - n * 0.35f, r.y + n * 0.55f}};
-  tick.count = 3;
-  tick.fill = {0.9f, 0.15f, 0.1f, 1};
-  tick.outline = {1, 1, 1, 1};
-  DrawCommand& north = out.add(DrawKind::Text, Layer::Minimap, nullptr);
-  north.text.push_back('N');  // (the slot's text is empty)
-  north.centre = {mid.x, r.y + n * 1.2f};
-  north.text_height = n;
-  north.fill = {1, 1, 1, 1};
-  north.outline = {0, 0, 0, 0.85f};
-  // The cart itself: a white arrowhead along its heading, at the centre.
-  const Vec3 f = followed.forward();
-  const float fl = std::sqrt(f.x * f.x + f.z * f.z);
-  const float ux = fl > 1e-3f ? f.x / fl : 0, uy = fl > 1e-3f ? -f.z / fl : -1;
-  // Long and slim, so its point reads at a glance whichever way it faces.
-  const float tip = std::max(12.0f, r.w * 0.08f), tail = tip * 0.55f, half = tip * 0.45f;
-  DrawCommand& me = out.add(DrawKind::Polygon, Layer::Minimap, &followed);
-  me.points = {Point{mid.x + ux * tip, mid.y + uy * tip},
-               Point{mid.x - ux * tail - uy * half, mid.y - uy * tail + ux * half},
-               Point{mid.x - ux * tail + uy * half, mid.y - uy * tail - ux * half}};
-  me.count = 3;
-  me.fill = {1, 1, 1, 1};
-  me.outline = {0, 0, 0, 1};
+  if (markers) paint_map_targets(out, map, *markers);
+  paint_map_north(out, map);
+  paint_map_heading(out, map, followed);
 }
 
 void HudRules::drop_all_but_panel(DrawList& out, std::vector<ButtonRegion>& buttons) {
