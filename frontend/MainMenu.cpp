@@ -153,6 +153,8 @@ void MainMenu::CustumDisplayBanner() {
 
 void MainMenu::PlayBtnUp() {
   play(SoundsLocation::PlayBtnSoun);
+  // Play drives the cart the chooser shows (the first, the horse cart, as the level has it).
+  GameManager::Instance().bus_Number = truck_num == 1 ? 0 : truck_num;
   ++current_Screen;
   set_menu_panel(false, 5);
   engine().load_scene(1);

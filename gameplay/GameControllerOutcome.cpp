@@ -117,6 +117,8 @@ void slideIn(GameObject& dialog, GameObject& callbackTarget, std::string_view ca
 
 void setPlayerName(GameController& self) {
   std::string name = self.engine().prefs().get_string("USER_NAME");
+  // A player who never gave a name still finds a row of their own.
+  if (name.empty()) name = "You";
   self.find("1").require<engine::TextLabel>().text = name;
 }
 

@@ -34,6 +34,13 @@ shot level1-driving-2532x1170 19 --size 2532x1170 --level 1 --keys "$keys/level1
 shot level2-start-844x390 1.2 --size 844x390 --level 2
 shot level3-race-2532x1170 9 --size 2532x1170 --level 3 --keys "$keys/level3-race.keys"
 shot garage-800x600 1.5 --size 800x600 --scene AlternateMenu
+shot menu-800x600 5 --size 800x600 --keys "$keys/menu.keys"
+shot level-selection-800x600 5.8 --size 800x600 --keys "$keys/menu-to-level1.keys"
+shot game-over-ditch-800x600 21 --size 800x600 --level 1 --keys "$keys/level1-ditch.keys"
+shot race-won-800x600 70 --size 800x600 --level 3 --keys "$keys/level3-race.keys"
+shot settings-844x390 8 --size 844x390 --keys "$keys/settings-by-keys.keys"
+shot level1-driving-844x390 19 --size 844x390 --level 1 --keys "$keys/level1-drive.keys"
+shot race-won-844x390 70 --size 844x390 --level 3 --keys "$keys/level3-race.keys"
 # The same screens on a tall phone's shape (2532x1170), in docs/screenshots/2532x1170/. The
 # 2D layers scale with the screen's height from its middle, so the recorded pointer's
 # positions are moved the same way.
@@ -70,6 +77,8 @@ bigshot level1-driving 19 --level 1 --keys "$keys/level1-drive.keys"
 bigshot level3-race 9 --level 3 --keys "$keys/level3-race.keys"
 bigshot pause 3.5 --level 1 --keys "$keys/level1-pause.keys"
 bigshot game-over 75 --level 1 --keys "$keys/level1-ok.keys"
+bigshot game-over-ditch 21 --level 1 --keys "$keys/level1-ditch.keys"
+bigshot race-won 70 --level 3 --keys "$keys/level3-race.keys"
 bigshot level-complete 45 --level 1 --keys "$keys/level1-drive.keys"
 bigshot garage 1.5 --scene AlternateMenu
 bigshot cracks 1.5 --scene Cracks

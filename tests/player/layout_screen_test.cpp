@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/touch.hpp"
 #include "app/screen/text_fit.hpp"
 #include "gameplay/GameController.hpp"
 #include "gameplay/GameManager.hpp"
@@ -205,6 +206,23 @@ TEST_F(LayoutScreen, PanelsSlidOffLeaveNoStripBehind) {
         EXPECT_FALSE(meets(r, screen)) << c.object->path() << " \"" << c.text << "\" shows at the edge";
       }
     }
+  }
+}
+
+// The first opening's consent question shades the whole screen on every shape, so nothing of
+// the menu under it (its Play, its Garage at the bottom edge) can be pressed before it is
+// answered.
+TEST_F(LayoutScreen, TheConsentQuestionCoversTheMenuOnEveryShape) {
+  start(real_scenes());
+  play(0.8);
+  ASSERT_TRUE(object("ConsentPanel").active_in_hierarchy());
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(s.name);
+    const DrawList& l = at(s);
+    for (const char* under : {"GarageBtn", "BtnPlay"}) {
+      EXPECT_FALSE(static_cast<bool>(app::finger_tap(l, object(under).require<engine::Button>(), false))) << under;
+    }
+    EXPECT_TRUE(static_cast<bool>(app::finger_tap(l, object("ConsentAccept").require<engine::Button>(), false)));
   }
 }
 

@@ -81,14 +81,16 @@ TEST_P(PlayerNames, RoundTripThroughTheStoreAndReachTheResultBoardTheWindowAndTh
   session->play(1, 1.0f / 60.0f, nullptr);
   engine::GameObject* board = game.find("1");
   ASSERT_NE(board, nullptr);
-  EXPECT_EQ(board->require<engine::TextLabel>().text, n.text) << n.what;
+  // With no name stored the player's row still reads as theirs.
+  const std::string shown = n.text.empty() ? "You" : n.text;
+  EXPECT_EQ(board->require<engine::TextLabel>().text, shown) << n.what;
 
   // The window: the draw list is built and painted with the name on the board; any text
   // drawn for the board is the name as stored.
   const player::DrawList& list = session->draw(kW, kH);
   for (const player::DrawCommand& c : list.commands()) {
     if (c.object == board && c.kind == player::DrawKind::Text) {
-      EXPECT_EQ(c.text, n.text) << n.what;
+      EXPECT_EQ(c.text, shown) << n.what;
     }
   }
   player::Canvas canvas(kW, kH);

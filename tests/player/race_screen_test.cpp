@@ -139,6 +139,15 @@ TEST_F(RaceScreen, AWonRaceBoardReadsThePlayerFirst) {
     ASSERT_NE(shown, nullptr) << object;
     EXPECT_EQ(shown->text, text);
   }
+  // The place beside the player's row reads as the others do: over the highlight, its size.
+  std::size_t row = 0, first = 0;
+  ASSERT_NE(drawn("playerbg", DrawKind::Polygon, &row), nullptr);
+  const DrawCommand* place = drawn("Place1st", DrawKind::Text, &first);
+  const DrawCommand* second = drawn("Place2nd", DrawKind::Text);
+  ASSERT_NE(place, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_GT(first, row) << "the highlight is painted over its place";
+  EXPECT_FLOAT_EQ(place->text_height, second->text_height);
   // Its icon: the gold cup with the place on it; no other outcome's icon.
   const DrawCommand* cup = drawn("RaceCup1", DrawKind::Text);
   ASSERT_NE(cup, nullptr);
