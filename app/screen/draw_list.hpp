@@ -23,8 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "app/screen/art/screen_art.hpp"
-#include "app/screen/art/world_art.hpp"
 #include "app/screen/art/world_view.hpp"
 #include "app/screen/draw_commands.hpp"
 #include "app/screen/layer_layout.hpp"
@@ -32,6 +30,7 @@
 
 namespace engine {
 class Prop;
+enum class PropKind : std::uint8_t;
 class Scene;
 class ScreenPanels;
 class TargetMarkers;
@@ -44,6 +43,10 @@ class GameObject;
 namespace screen {
 
 class HudRules;
+namespace art {
+struct Motion;
+struct SpriteArt;
+}  // namespace art
 
 /// Height of an ad banner's strip on a screen `height` pixels high. The 2D layers are laid out
 /// in the rest of the screen while a banner shows, so the banner never covers the game's own
