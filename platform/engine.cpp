@@ -406,6 +406,9 @@ void Engine::end_scene_build() {
   if (building_ == 0 || --building_ > 0) return;
   std::vector<Component*> pending;
   pending.swap(built_);
+  // The scene's operation names are the completions its tweens may name: known now, not when
+  // a tween first starts in play.
+  for (Component* c : pending) tweens_->intern_operations(c->operations());
   for (Component* c : pending) activate(*c);
 }
 
