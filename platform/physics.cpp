@@ -431,6 +431,7 @@ void Physics::make_room(std::size_t colliders) {
   bounds_.reserve(room);
   sorted_.reserve(room);
   free_slots_.reserve(room);
+  bodies_.reserve(room);
   if (answers_.size() < 4 * room) {
     std::size_t size = 256;
     while (size < 4 * room) size *= 2;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/checksum.hpp"
+#include "platform/sanitizer.hpp"
 
 namespace engine {
 
@@ -104,10 +105,39 @@ std::string default_prefs_path() {
   return {};
 }
 
-Prefs::Prefs(MemoryOnly, ErrorSink errors) : errors_(std::move(errors)) {}
+namespace detail {
+
+NodeFreeList::~NodeFreeList() {
+  while (head) ::operator delete(std::exchange(head, head->next));
+}
+
+void* NodeFreeList::take(std::size_t bytes) {
+  if (head && bytes == size) return std::exchange(head, head->next);
+  return ::operator new(bytes);
+}
+
+void NodeFreeList::give(void* node, std::size_t bytes) noexcept {
+  if (size == 0) size = bytes;
+  if (bytes != size || kAddressSanitizer) {
+    ::operator delete(node);
+    return;
+  }
+  head = ::new (node) Free{head};
+}
+
+}  // namespace detail
+
+void Prefs::reserve_keys() {
+  // Nodes made and given back at once: the free list keeps them for the keys to come.
+  for (int i = 0; i < kReservedKeys; ++i) values_.emplace(std::to_string(i), std::int32_t{0});
+  values_.clear();
+}
+
+Prefs::Prefs(MemoryOnly, ErrorSink errors) : errors_(std::move(errors)) { reserve_keys(); }
 
 Prefs::Prefs(std::string path, ErrorSink errors, FileSystem& files)
     : path_(std::move(path)), errors_(std::move(errors)), files_(&files) {
+  reserve_keys();
   if (path_.empty()) return;
   take_lock();
   load();
