@@ -36,6 +36,7 @@ Engine::Engine(EngineConfig config, std::unique_ptr<Prefs> prefs)
   delayed_.reserve(256);
   due_scratch_.reserve(256);
   doomed_.reserve(64);
+  activation_walk_.reserve(256);
   doomed_components_.reserve(64);
   current_ = this;
   services_->ads.set_dispatcher([this](std::string_view, const std::function<void()>& call) {

@@ -130,12 +130,12 @@ TEST_P(PlayAllocations, NoneInTheFramesOfPlay) {
   }
 }
 
-// Held down and steered now and then, the missions run out of time (the game-over dialog and
-// its interstitial come up); the race has no clock and goes on with the rivals home.
+// Held down and steered now and then, the missions run out of time and the race is lost (the
+// game-over dialog and its interstitial come up).
 const PlayCase kCases[] = {
     {"Level1", 1, false, true, {}, "LevelFailed", true},
     {"Level2", 2, false, true, {}, "LevelFailed", true},
-    {"Level3", 3, false, true, {}, nullptr, false},
+    {"Level3", 3, false, true, {}, "LevelFailed", true},
     {"Level4", 4, false, true, {}, "LevelFailed", true},
     {"Level5", 5, false, true, {}, "LevelFailed", true},
     {"Level6", 6, false, true, {}, "LevelFailed", true},
