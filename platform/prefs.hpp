@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/file_io.hpp"
 
@@ -152,12 +153,20 @@ class Prefs {
   std::string path_;
   ErrorSink errors_;
   FileSystem* files_ = nullptr;
-  using Values = std::map<std::string, Value, std::less<>,
-                          detail::NodeAllocator<std::pair<const std::string, Value>>>;
-  // Room for this many keys up front: the game's first setting of a key in play (a hint shown
-  // once) does not allocate. Keys longer than a short string still allocate their text.
+  // Keys are views of texts the store keeps (every key it has held, each once, in blocks that
+  // never move), and the map's nodes come from a free list: with room for kReservedKeys keys
+  // made up front, the game's first setting of a key in play (a hint shown once, a level's
+  // best time) allocates nothing.
+  using Values = std::map<std::string_view, Value, std::less<>,
+                          detail::NodeAllocator<std::pair<const std::string_view, Value>>>;
   static constexpr int kReservedKeys = 32;
+  static constexpr std::size_t kKeyBlock = 2048;
   void reserve_keys();
+  /// The store's own copy of `key`.
+  std::string_view key_text(std::string_view key);
+  std::vector<std::unique_ptr<char[]>> key_blocks_;
+  std::size_t key_block_used_ = 0;  // in the last block
+  std::vector<std::string_view> key_texts_;  // sorted
   Values values_{Values::allocator_type{std::make_shared<detail::NodeFreeList>()}};
   bool dirty_ = false;
   // An unreadable file that could not be moved aside must not be overwritten.
