@@ -14,7 +14,10 @@
 #include <streambuf>
 #include <string>
 
+#include "app/core/game_setup.hpp"
 #include "app/core/scenario.hpp"
+#include "platform/file_io.hpp"
+#include "platform/scene_file.hpp"
 #include "support/alloc_counter.hpp"
 
 namespace {
@@ -91,14 +94,45 @@ void run_level(benchmark::State& state, bool quiet) {
 }
 
 // What of a level is not play: the game made, the scene loaded and one frame, then torn down.
+// The scene's parse is made once a process (the runner's preparer keeps it), so it is not in
+// here: BM_RunnerGameplayParse times it. allocs_per_run: allocations of one of these.
 void BM_RunnerSetUpAndLoad(benchmark::State& state) {
   const std::string text = "load \"Gameplay\"\nframe\n";
+  std::size_t allocations = 0;
   for (auto _ : state) {
+    const std::size_t before = test_support::allocation_count();
     if (!play(text, true)) {
       state.SkipWithError("the gameplay scene did not load");
       return;
     }
+    allocations += test_support::allocation_count() - before;
   }
+  state.counters["allocs_per_run"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+// What a runner process pays once and the benchmarks above only in their first run: reading,
+// parsing and checking scenes/gameplay.scene with the game's registry.
+void BM_RunnerGameplayParse(benchmark::State& state) {
+  std::string text;
+  if (!engine::read_text_file(std::string(FARMCART_DEFAULT_SCENES) + "/gameplay.scene", text).ok()) {
+    state.SkipWithError("cannot read scenes/gameplay.scene");
+    return;
+  }
+  std::string error;
+  std::size_t allocations = 0;
+  for (auto _ : state) {
+    const std::size_t before = test_support::allocation_count();
+    auto scene = engine::parse_scene(text, "gameplay.scene", app::game_registry(), error);
+    allocations += test_support::allocation_count() - before;
+    if (!scene) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(scene);
+  }
+  state.counters["allocs_per_load"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 void BM_RunnerLevel1Quiet(benchmark::State& state) { run_level(state, true); }
@@ -106,5 +140,6 @@ void BM_RunnerLevel1LogOn(benchmark::State& state) { run_level(state, false); }
 BENCHMARK(BM_RunnerLevel1Quiet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunnerLevel1LogOn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunnerSetUpAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunnerGameplayParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace

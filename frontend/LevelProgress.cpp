@@ -20,14 +20,14 @@ void LevelWon(engine::Prefs& prefs, int level) {
 
 void KeepBestTimeLeft(engine::Prefs& prefs, int level, int seconds_left) {
   if (level < 1 || level > 8 || seconds_left < 0) return;
-  const std::string key = BestTimeLeftKey(level);
+  const std::string_view key = BestTimeLeftKey(level);
   if (prefs.has_key(key) && prefs.get_int(key, 0) >= seconds_left) return;
   prefs.set_int(key, seconds_left);
 }
 
 std::string BestTimeLeftText(const engine::Prefs& prefs, int level) {
-  const std::string key = BestTimeLeftKey(level);
-  if (!prefs.has_key(key)) return {};
+  const std::string_view key = BestTimeLeftKey(level);
+  if (key.empty() || !prefs.has_key(key)) return {};
   const int s = std::max(0, prefs.get_int(key, 0));
   char text[40];
   std::snprintf(text, sizeof text, "Best: %d:%02d left", s / 60, s % 60);

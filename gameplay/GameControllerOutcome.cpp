@@ -175,7 +175,7 @@ void GameController::ShowGameOverDialog() {
   show(right, "right", false);
   AdsDelay();
   slideIn(find("GameOverDialog"), game_object(), "DisableTimeScale");
-  engine().log().info("Completed Level --> " + std::to_string(gm.i_CurrentLevel));
+  engine().log().info("Completed Level --> ", std::to_string(gm.i_CurrentLevel));
 }
 
 void GameController::AdsDelay() { engine().start_routine(*this, AdsDelayRoutine()); }

@@ -145,7 +145,7 @@ void GameController::OnStartLevel() {
   GameManager& gm = GameManager::Instance();
   engine::Log& log = engine().log();
   const int level = gm.i_CurrentLevel;
-  log.info("Current Level --> " + std::to_string(level));
+  log.info("Current Level --> ", std::to_string(level));
   if (!gm.stoptime) {
     engine().time().time_scale = 1;
     gm.stoptime = true;

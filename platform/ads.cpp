@@ -117,7 +117,17 @@ void RewardedAd::show() {
 
 // ---- the SDK -------------------------------------------------------------------------------
 
+namespace {
+void raise_reward(Ad& a, const std::string&) {
+  static_cast<RewardedAd&>(a).on_user_earned_reward.raise(a, Reward{"Reward", 1});
+}
+}  // namespace
+
 AdsSdk::AdsSdk(std::function<bool()> online) : online_(std::move(online)) {
+  // Room for the callbacks of a session, so that an ad shown in play allocates nothing.
+  queue_.reserve(64);
+  due_.reserve(64);
+  busy_.reserve(16);
   script(AdFormat::Banner).load_seconds = 1.0;
   script(AdFormat::Interstitial).load_seconds = 2.0;
   script(AdFormat::Rewarded).load_seconds = 3.0;
@@ -138,6 +148,7 @@ std::shared_ptr<BannerView> AdsSdk::create_banner(std::string unit_id, AdSize si
                                                   AdPosition position) {
   std::shared_ptr<BannerView> ad(
       new BannerView(*this, std::move(unit_id), size, position, next_serial_++));
+  ad->recorded_unit_ = recorded_unit(ad->unit_id_);
   std::erase_if(made_, [](const auto& w) { return w.expired(); });
   made_.push_back(ad);
   return ad;
@@ -145,6 +156,7 @@ std::shared_ptr<BannerView> AdsSdk::create_banner(std::string unit_id, AdSize si
 
 std::shared_ptr<InterstitialAd> AdsSdk::create_interstitial(std::string unit_id) {
   std::shared_ptr<InterstitialAd> ad(new InterstitialAd(*this, std::move(unit_id), next_serial_++));
+  ad->recorded_unit_ = recorded_unit(ad->unit_id_);
   std::erase_if(made_, [](const auto& w) { return w.expired(); });
   made_.push_back(ad);
   return ad;
@@ -152,6 +164,7 @@ std::shared_ptr<InterstitialAd> AdsSdk::create_interstitial(std::string unit_id)
 
 std::shared_ptr<RewardedAd> AdsSdk::create_rewarded(std::string unit_id) {
   std::shared_ptr<RewardedAd> ad(new RewardedAd(*this, std::move(unit_id), next_serial_++));
+  ad->recorded_unit_ = recorded_unit(ad->unit_id_);
   std::erase_if(made_, [](const auto& w) { return w.expired(); });
   made_.push_back(ad);
   return ad;
@@ -163,27 +176,53 @@ void AdsSdk::detach_owner(const void* owner) {
   }
 }
 
-void AdsSdk::record(const Ad& ad, std::string what) {
-  ++counts_[{ad.format(), what, ad.unit_id()}];
-  if (what == "shown") last_shown_[ad.format()] = ad.unit_id();
-  records_.push({ad.format(), ad.unit_id(), ad.serial(), std::move(what)});
+std::string_view AdsSdk::recorded_unit(const std::string& unit_id) {
+  for (const std::string& u : unit_ids_) {
+    if (u == unit_id) return u;
+  }
+  const std::string_view unit = unit_ids_.emplace_back(unit_id);
+  // Every count a unit can have exists from its first ad on, so recording one allocates nothing.
+  for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded}) {
+    for (std::string_view what : kRecordWhats) counts_.try_emplace({f, what, unit}, 0);
+  }
+  return unit;
+}
+
+void AdsSdk::record(const Ad& ad, std::string_view what) {
+  ++counts_[{ad.format(), what, ad.recorded_unit_}];
+  if (what == "shown") last_shown_[static_cast<std::size_t>(ad.format())] = ad.recorded_unit_;
+  records_.push({ad.format(), ad.recorded_unit_, ad.serial(), what});
 }
 
 void AdsSdk::keep(const std::shared_ptr<Ad>& ad) {
   if (std::find(busy_.begin(), busy_.end(), ad) == busy_.end()) busy_.push_back(ad);
 }
 
-void AdsSdk::post(std::string what, std::function<void()> call) {
-  int copies = deliver_twice ? 2 : 1;
-  for (int k = 0; k < copies; ++k)
-    queue_.push_back({now_ + callback_delay, next_seq_++, what, call});
+void AdsSdk::post(Pending p) {
+  p.due = now_ + callback_delay;
+  if (deliver_twice) {
+    Pending copy = p;
+    copy.seq = next_seq_++;
+    queue_.push_back(std::move(copy));
+  }
+  p.seq = next_seq_++;
+  queue_.push_back(std::move(p));
 }
 
-void AdsSdk::post_event(Ad& ad, std::string what, std::function<void(Ad&)> raise) {
-  std::shared_ptr<Ad> keep_alive = ad.shared_from_this();
-  post(std::string(format_name(ad.format())) + " " + what, [keep_alive, raise = std::move(raise)] {
-    if (keep_alive->state_ != AdState::Destroyed) raise(*keep_alive);
-  });
+void AdsSdk::post(std::string_view what, std::function<void()> call) {
+  Pending p;
+  p.what = what;
+  p.call = std::move(call);
+  post(std::move(p));
+}
+
+void AdsSdk::post_event(Ad& ad, std::string_view what, Raise raise, std::string message) {
+  Pending p;
+  p.what = what;
+  p.ad = ad.shared_from_this();
+  p.raise = raise;
+  p.message = std::move(message);
+  post(std::move(p));
 }
 
 void AdsSdk::start_load(Ad& ad) {
@@ -201,13 +240,14 @@ void AdsSdk::end_load(Ad& ad) {
   if (ad.load_fills_) {
     ad.state_ = AdState::Loaded;
     record(ad, "loaded");
-    post_event(ad, "loaded", [](Ad& a) { a.on_ad_loaded.raise(a, {}); });
+    post_event(ad, "loaded", [](Ad& a, const std::string&) { a.on_ad_loaded.raise(a, {}); });
   } else {
     ad.state_ = AdState::Failed;
     record(ad, "failed");
-    post_event(ad, "failed to load", [message = ad.load_message_](Ad& a) {
-      a.on_ad_failed_to_load.raise(a, AdErrorEventArgs{message});
-    });
+    post_event(
+        ad, "failed to load",
+        [](Ad& a, const std::string& message) { a.on_ad_failed_to_load.raise(a, AdErrorEventArgs{message}); },
+        ad.load_message_);
   }
 }
 
@@ -215,7 +255,7 @@ void AdsSdk::open(Ad& ad) {
   ad.state_ = AdState::Showing;
   record(ad, "shown");
   keep(ad.shared_from_this());
-  post_event(ad, "opening", [](Ad& a) { a.on_ad_opening.raise(a, {}); });
+  post_event(ad, "opening", [](Ad& a, const std::string&) { a.on_ad_opening.raise(a, {}); });
 }
 
 void AdsSdk::show_rewarded(RewardedAd& ad) {
@@ -223,9 +263,12 @@ void AdsSdk::show_rewarded(RewardedAd& ad) {
   if (s.show_fails) {
     ad.state_ = AdState::Failed;
     record(ad, "show failed");
-    post_event(ad, "failed to show", [message = s.show_fail_message](Ad& a) {
-      static_cast<RewardedAd&>(a).on_ad_failed_to_show.raise(a, AdErrorEventArgs{message});
-    });
+    post_event(
+        ad, "failed to show",
+        [](Ad& a, const std::string& message) {
+          static_cast<RewardedAd&>(a).on_ad_failed_to_show.raise(a, AdErrorEventArgs{message});
+        },
+        s.show_fail_message);
     return;
   }
   ad.video_left_ = s.video_seconds;
@@ -276,9 +319,7 @@ void AdsSdk::earn(RewardedAd& ad) {
   ad.reward_earned_ = true;
   record(ad, "reward");
   if (!reward_after_close) {
-    post_event(ad, "earned reward", [](Ad& a) {
-      static_cast<RewardedAd&>(a).on_user_earned_reward.raise(a, Reward{"Reward", 1});
-    });
+    post_event(ad, "earned reward", &raise_reward);
   }
 }
 
@@ -287,11 +328,9 @@ bool AdsSdk::close(AdFormat format) {
   if (!ad) return false;
   ad->state_ = AdState::Closed;
   record(*ad, "closed");
-  post_event(*ad, "closed", [](Ad& a) { a.on_ad_closed.raise(a, {}); });
+  post_event(*ad, "closed", [](Ad& a, const std::string&) { a.on_ad_closed.raise(a, {}); });
   if (format == AdFormat::Rewarded && ad->reward_earned_ && reward_after_close) {
-    post_event(*ad, "earned reward", [](Ad& a) {
-      static_cast<RewardedAd&>(a).on_user_earned_reward.raise(a, Reward{"Reward", 1});
-    });
+    post_event(*ad, "earned reward", &raise_reward);
   }
   return true;
 }
@@ -316,27 +355,49 @@ BannerView* AdsSdk::visible_banner() const {
 void AdsSdk::deliver() {
   // Only what is due and was queued before this call: a callback that raises another (a show
   // from a loaded handler) is handed out in a later frame, as from a real SDK's thread.
-  std::vector<Pending> due;
-  for (auto it = queue_.begin(); it != queue_.end();) {
-    if (it->due <= now_) {
-      due.push_back(std::move(*it));
-      it = queue_.erase(it);
-    } else {
-      ++it;
+  std::vector<Pending> due = std::move(due_);
+  due.clear();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < queue_.size(); ++i) {
+    if (queue_[i].due <= now_) {
+      due.push_back(std::move(queue_[i]));
+    } else if (kept++ != i) {
+      queue_[kept - 1] = std::move(queue_[i]);
     }
   }
+  queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(kept), queue_.end());
   // The order is total (seq breaks ties), so a plain sort gives what a stable one would; and
   // libstdc++ 12's stable_sort uses get_temporary_buffer, which clang-19 flags as deprecated.
   std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
     return a.due < b.due || (a.due == b.due && a.seq < b.seq);
   });
-  for (auto& p : due) {
+  for (Pending& p : due) {
+    // An event's description is its ad's format and what happened: "interstitial opening".
+    char text[64];
+    std::string_view what = p.what;
+    if (p.ad) {
+      const std::string_view format = format_name(p.ad->format());
+      const std::size_t n = std::min(format.size() + 1 + p.what.size(), sizeof text);
+      std::copy(format.begin(), format.end(), text);
+      text[format.size()] = ' ';
+      std::copy_n(p.what.begin(), n - format.size() - 1, text + format.size() + 1);
+      what = {text, n};
+    }
+    auto run = [&p] {
+      if (!p.ad) {
+        p.call();
+      } else if (p.ad->state_ != AdState::Destroyed) {
+        p.raise(*p.ad, p.message);
+      }
+    };
     if (dispatcher_) {
-      dispatcher_(p.what, p.call);
+      dispatcher_(what, run);
     } else {
-      p.call();
+      run();
     }
   }
+  due.clear();
+  due_ = std::move(due);
 }
 
 int AdsSdk::count(AdFormat format, std::string_view what, std::string_view unit_id) const {
@@ -349,8 +410,7 @@ int AdsSdk::count(AdFormat format, std::string_view what, std::string_view unit_
 }
 
 std::string AdsSdk::last_shown(AdFormat format) const {
-  auto it = last_shown_.find(format);
-  return it == last_shown_.end() ? std::string() : it->second;
+  return std::string(last_shown_[static_cast<std::size_t>(format)]);
 }
 
 }  // namespace engine::ads

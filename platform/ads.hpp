@@ -9,6 +9,7 @@
 // Headless runs script the outcomes (AdsScript, per format) and the player's part (close,
 // earn now); the windowed player draws the shown ads and closes them from a button.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -81,9 +82,7 @@ class AdEvent {
  public:
   template <class C>
   void attach(C& owner, void (C::*handler)(Ad& sender, const Args& args)) {
-    entries_.push_back({&owner, key_of(handler), [&owner, handler](Ad& sender, const Args& a) {
-                          (owner.*handler)(sender, a);
-                        }});
+    entries_.push_back({&owner, key_of(handler), &call_member<C>});
   }
   /// Removes the last attachment of this owner's handler, if any.
   template <class C>
@@ -102,10 +101,19 @@ class AdEvent {
   }
   std::size_t handler_count() const { return entries_.size(); }
   /// Calls the handlers attached now, in attachment order, on a copy of the list (a handler
-  /// may attach or detach).
+  /// may attach or detach). The few handlers of an event are copied on the stack.
   void raise(Ad& sender, const Args& args) const {
-    auto copy = entries_;
-    for (auto& e : copy) e.call(sender, args);
+    constexpr std::size_t kOnStack = 8;
+    if (entries_.size() > kOnStack) {
+      auto copy = entries_;
+      for (const Entry& e : copy) e.call(e.owner, e.key, sender, args);
+      return;
+    }
+    std::array<Entry, kOnStack> copy;
+    std::copy(entries_.begin(), entries_.end(), copy.begin());
+    for (std::size_t i = 0, n = entries_.size(); i < n; ++i) {
+      copy[i].call(copy[i].owner, copy[i].key, sender, args);
+    }
   }
 
  private:
@@ -117,10 +125,17 @@ class AdEvent {
     std::memcpy(k.data(), &handler, sizeof(M));
     return k;
   }
+  // The handler is kept as its bytes (the key) and called back through the owner's class.
+  template <class C>
+  static void call_member(const void* owner, const Key& key, Ad& sender, const Args& args) {
+    void (C::*handler)(Ad&, const Args&);
+    std::memcpy(&handler, key.data(), sizeof handler);
+    (static_cast<C*>(const_cast<void*>(owner))->*handler)(sender, args);
+  }
   struct Entry {
-    const void* owner;
-    Key key;
-    std::function<void(Ad&, const Args&)> call;
+    const void* owner = nullptr;
+    Key key{};
+    void (*call)(const void* owner, const Key& key, Ad& sender, const Args& args) = nullptr;
   };
   std::vector<Entry> entries_;
 };
@@ -166,6 +181,7 @@ class Ad : public std::enable_shared_from_this<Ad> {
   AdsSdk* sdk_;  // null once the SDK has gone
   AdFormat format_;
   std::string unit_id_;
+  std::string_view recorded_unit_;  // the same text, kept by the SDK for its records
   std::uint64_t serial_;
   AdState state_ = AdState::Created;
   double load_left_ = 0;  // real seconds until the load ends
@@ -245,12 +261,13 @@ struct AdsScript {
   double video_seconds = 5.0;
 };
 
-/// What happened to ads, in order, for tests and the scenario runner.
+/// What happened to ads, in order, for tests and the scenario runner. The texts live as long
+/// as the SDK.
 struct AdRecord {
   AdFormat format;
-  std::string unit_id;
+  std::string_view unit_id;
   std::uint64_t serial;
-  std::string
+  std::string_view
       what;  // "load", "loaded", "failed", "shown", "closed", "reward", "destroyed", "show failed"
 };
 
@@ -325,18 +342,28 @@ class AdsSdk {
   friend class Ad;
   friend class AdRequestBuilder;
   friend class RewardedAd;
+  // A queued callback: an event of an ad (raised with the ad and `message`), or a call. An ad's
+  // event is queued without a heap allocation, so that showing an ad in play makes none.
+  using Raise = void (*)(Ad& ad, const std::string& message);
   struct Pending {
-    double due;
-    std::uint64_t seq;
-    std::string what;
+    double due = 0;
+    std::uint64_t seq = 0;
+    std::string_view what;  // after the ad's format name for an event
+    std::shared_ptr<Ad> ad;
+    Raise raise = nullptr;
+    std::string message;
     std::function<void()> call;
   };
-  void record(const Ad& ad, std::string what);
+  void record(const Ad& ad, std::string_view what);
   void keep(const std::shared_ptr<Ad>& ad);
-  /// Queues `call` (and a second copy when deliver_twice) to be handed out after the delay.
-  void post(std::string what, std::function<void()> call);
+  /// The SDK's own copy of a unit id, for the records.
+  std::string_view recorded_unit(const std::string& unit_id);
+  /// Queues `p` (and a second copy when deliver_twice) to be handed out after the delay.
+  void post(Pending p);
+  /// Queues `call`, described by `what` (a text that lives as long as the program).
+  void post(std::string_view what, std::function<void()> call);
   /// Queues the raising of one event of `ad`; nothing is raised once the ad is destroyed.
-  void post_event(Ad& ad, std::string what, std::function<void(Ad&)> raise);
+  void post_event(Ad& ad, std::string_view what, Raise raise, std::string message = {});
   void start_load(Ad& ad);
   void open(Ad& ad);
   void show_rewarded(RewardedAd& ad);
@@ -348,7 +375,11 @@ class AdsSdk {
   std::array<AdsScript, kFormatCount> scripts_{};
   std::vector<std::shared_ptr<Ad>> busy_;  // ads with a load or a show under way
   std::vector<std::weak_ptr<Ad>> made_;    // every ad made, to cut them off when the SDK goes
-  std::deque<Pending> queue_;
+  std::vector<Pending> queue_;
+  std::vector<Pending> due_;  // the ones being handed out, kept for their room
+  std::deque<std::string> unit_ids_;  // every unit id seen; the records point into it
+  static constexpr std::array<std::string_view, 8> kRecordWhats = {
+      "load", "loaded", "failed", "shown", "closed", "reward", "destroyed", "show failed"};
   struct InitCall {
     double left;
     std::function<void(const InitializationStatus&)> done;
@@ -357,8 +388,9 @@ class AdsSdk {
   Tail<AdRequest> requests_{kHistoryKept};
   Tail<AdRecord> records_{kHistoryKept};
   // Per (format, what, unit): how many records said so, over the whole run.
-  std::map<std::tuple<AdFormat, std::string, std::string>, int> counts_;
-  std::map<AdFormat, std::string> last_shown_;
+  // (The texts are the SDK's own: its words and its copies of the unit ids.)
+  std::map<std::tuple<AdFormat, std::string_view, std::string_view>, int> counts_;
+  std::array<std::string_view, kFormatCount> last_shown_{};
   std::optional<bool> partner_consent_;
   double now_ = 0;
   std::uint64_t next_seq_ = 1;

@@ -2,6 +2,9 @@
 // The analytics service stand-in: custom events with one text parameter, the latest kept in
 // memory for tests and every one appended as JSON lines to a file when one is set.
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,14 +14,16 @@
 
 namespace engine {
 
+/// One sent event; its texts live in the service's own blocks while the event is kept.
 struct AnalyticsEvent {
-  std::string name;
-  std::string key;
-  std::string value;
+  std::string_view name;
+  std::string_view key;
+  std::string_view value;
 };
 
 class Analytics {
  public:
+  Analytics();
   /// Records one custom event and appends it to the file, if any.
   void send(std::string_view name, std::string_view key, std::string_view value);
   /// The events sent in this run, oldest first: the latest ones (at least kEventsKept) of a
@@ -46,7 +51,22 @@ class Analytics {
   static std::string to_json(const AnalyticsEvent& event);
 
  private:
+  // Texts are copied one after another into blocks (a long one gets a block of its own); a block
+  // whose events have all been dropped is filled again, so sending an event allocates nothing
+  // once the first blocks are made.
+  static constexpr std::size_t kBlock = 16 * 1024;
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t used = 0;
+    std::uint64_t last_event = 0;  // number (from 1) of the last event with a text in it
+  };
+  std::string_view store(std::string_view text);
+  void release_blocks();
+
   Tail<AnalyticsEvent> events_{kEventsKept};
+  std::vector<Block> blocks_;  // in use, oldest first
+  std::vector<Block> spare_;
   std::string path_;
   std::string failure_;
   int flushes_ = 0;

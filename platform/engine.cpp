@@ -30,7 +30,14 @@ Engine::Engine(EngineConfig config, std::unique_ptr<Prefs> prefs)
       persistent_(std::make_unique<Scene>()),
       active_(std::make_unique<Scene>()) {
   time_.fixed_delta_time = config.fixed_delta_time;
-  routines_.reserve(64);  // room for a busy scene's routines, so starting one does not grow it
+  // Room for a busy scene's routines, delayed calls and destructions, so that the first ones
+  // in play do not grow the lists (a race's countdown asks for a call 3 s ahead every frame).
+  routines_.reserve(64);
+  delayed_.reserve(256);
+  due_scratch_.reserve(256);
+  doomed_.reserve(64);
+  activation_walk_.reserve(256);
+  doomed_components_.reserve(64);
   current_ = this;
   services_->ads.set_dispatcher([this](std::string_view, const std::function<void()>& call) {
     guard(nullptr, "ads callback", call);
@@ -406,6 +413,9 @@ void Engine::end_scene_build() {
   if (building_ == 0 || --building_ > 0) return;
   std::vector<Component*> pending;
   pending.swap(built_);
+  // The scene's operation names are the completions its tweens may name: known now, not when
+  // a tween first starts in play.
+  for (Component* c : pending) tweens_->intern_operations(c->operations());
   for (Component* c : pending) activate(*c);
 }
 

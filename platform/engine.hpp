@@ -315,6 +315,12 @@ class Engine {
   std::vector<Component*> fixed_updaters_;  // those with a fixed_update
   std::uint64_t starts_version_ = 0;  // hierarchy_version_ when run_starts last found nothing new
   std::vector<GameObject*> doomed_;
+  // Objects still to visit while showing or hiding a subtree (GameObject::refresh_hierarchy).
+  struct ActivationVisit {
+    GameObject* object;
+    bool parent_active;
+  };
+  std::vector<ActivationVisit> activation_walk_;
   std::vector<Component*> doomed_components_;
   std::vector<DelayedCall> delayed_;  // a heap, the next due first (engine.cpp)
   std::vector<DelayedCall> due_scratch_;

@@ -49,13 +49,14 @@ void GameObject::set_active(bool active) {
 void GameObject::refresh_hierarchy(bool parent_active) {
   // Depth first without recursion: a scene may nest objects far deeper than the stack goes.
   // Parents are enabled before their children, and disabled before them too.
-  struct Visit {
-    GameObject* object;
-    bool parent_active;
-  };
-  std::vector<Visit> pending{{this, parent_active}};
-  while (!pending.empty()) {
-    const Visit v = pending.back();
+  // The engine's list of objects to visit is shared: a hook that shows or hides another object
+  // walks above this walk's entries and is done with them before this one goes on, and a
+  // walk in play allocates nothing once the list has its room.
+  std::vector<Engine::ActivationVisit>& pending = engine_->activation_walk_;
+  const std::size_t base = pending.size();
+  pending.push_back({this, parent_active});
+  while (pending.size() > base) {
+    const Engine::ActivationVisit v = pending.back();
     pending.pop_back();
     GameObject& o = *v.object;
     const bool now = v.parent_active && o.active_self_;

@@ -139,6 +139,8 @@ class GameObject {
   }
   /// Takes ownership of a component made elsewhere (the scene loader's registry).
   Component& attach(std::unique_ptr<Component> component);
+  /// Room for `count` components in all, so that attaching them grows the list once.
+  void reserve_components(std::size_t count) { components_.reserve(count); }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   /// Calls operation `op` on every component that publishes it; logs when none does.

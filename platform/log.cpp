@@ -10,8 +10,17 @@ namespace engine {
 
 void Log::set_capacity(std::size_t lines) {
   capacity_ = lines;
-  // Room for every line up front, so a log filling its tail never grows in the middle of a game.
-  if (lines != 0) lines_.reserve(lines);
+  if (lines == 0) return;
+  // Room for every line up front, so a log filling its tail never grows in the middle of a game:
+  // the lines, the block being filled and one spare for when it is full (a block holds about
+  // 25,000 lines of ten bytes), and the block lists.
+  lines_.reserve(lines);
+  blocks_.reserve(kReservedBlocks);
+  spare_.reserve(kReservedBlocks);
+  if (kAddressSanitizer) return;
+  for (std::size_t have = blocks_.size() + spare_.size(); have < 2; ++have) {
+    spare_.push_back(Block{std::make_unique_for_overwrite<char[]>(kBlock), kBlock, 0, 0});
+  }
 }
 
 std::string_view Log::store(std::string_view text, std::string_view more) {

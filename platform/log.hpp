@@ -70,6 +70,7 @@ class Log {
   // of its own), so a line costs no allocation of its own; the blocks of dropped lines are
   // kept and filled again.
   static constexpr std::size_t kBlock = 256 * 1024;
+  static constexpr std::size_t kReservedBlocks = 16;
   struct Block {
     std::unique_ptr<char[]> data;
     std::size_t size = 0;

@@ -1,6 +1,7 @@
 #include "platform/physics.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,9 @@ std::uint32_t Physics::add_proxy(Collider* c3, Collider2D* c2) {
   } else {
     slot = static_cast<std::uint32_t>(proxies_.size());
     proxies_.emplace_back();
+    // The room grows with the colliders as a scene is built, in doublings, so that its
+    // first steps find it made.
+    if (proxies_.size() > pairs_.capacity()) make_room(std::bit_ceil(proxies_.size()));
   }
   Proxy& p = proxies_[slot];
   p = Proxy{};
@@ -415,20 +419,28 @@ void Physics::integrate(float dt) {
   }
 }
 
-void Physics::find_pairs() {
+void Physics::make_room(std::size_t colliders) {
   // Room for a pair per collider up front, and the same room in both pair lists (they swap
   // every step), so that ordinary traffic never grows them in the middle of a game.
-  const std::size_t room = std::max({proxies_.size(), pairs_.capacity(), previous_.capacity()});
+  const std::size_t room = std::max({colliders, pairs_.capacity(), previous_.capacity()});
   pairs_.reserve(room);
   previous_.reserve(room);
   events_.reserve(2 * room);
   entering_.reserve(std::max(room, entering_.capacity()));
   candidates_.reserve(std::max(room, candidates_.capacity()));
+  bounds_.reserve(room);
+  sorted_.reserve(room);
+  free_slots_.reserve(room);
+  bodies_.reserve(room);
   if (answers_.size() < 4 * room) {
     std::size_t size = 256;
     while (size < 4 * room) size *= 2;
     answers_.assign(size, Answer{});  // the answers kept so far are worked out again
   }
+}
+
+void Physics::find_pairs() {
+  make_room(proxies_.size());
   ++steps_;
   refresh_bounds();
   const bool bounded = !sweep(candidates_);

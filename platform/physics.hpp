@@ -257,6 +257,7 @@ class Physics {
   /// The axis whose sweep would test far fewer pairs than `current`'s, from a sample of the
   /// boxes; `current` when none is.
   int cheapest_axis(int current) const;
+  void make_room(std::size_t colliders);
   void find_pairs();
   void push_out();
   void deliver_side(const Event& e, bool side_a);

@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "platform/checksum.hpp"
+#include "platform/sanitizer.hpp"
 
 namespace engine {
 
@@ -104,10 +106,65 @@ std::string default_prefs_path() {
   return {};
 }
 
-Prefs::Prefs(MemoryOnly, ErrorSink errors) : errors_(std::move(errors)) {}
+namespace detail {
+
+NodeFreeList::~NodeFreeList() {
+  while (head) ::operator delete(std::exchange(head, head->next));
+}
+
+void* NodeFreeList::take(std::size_t bytes) {
+  if (head && bytes == size) return std::exchange(head, head->next);
+  return ::operator new(bytes);
+}
+
+void NodeFreeList::give(void* node, std::size_t bytes) noexcept {
+  if (size == 0) size = bytes;
+  if (bytes != size || kAddressSanitizer) {
+    ::operator delete(node);
+    return;
+  }
+  head = ::new (node) Free{head};
+}
+
+}  // namespace detail
+
+void Prefs::reserve_keys() {
+  key_blocks_.reserve(8);
+  key_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kKeyBlock));
+  key_texts_.reserve(4 * kReservedKeys);
+  // Nodes made and given back at once: the free list keeps them for the keys to come.
+  static constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int i = 0; i < kReservedKeys; ++i) {
+    values_.emplace(kDigits.substr(static_cast<std::size_t>(i), 1), std::int32_t{0});
+  }
+  values_.clear();
+}
+
+std::string_view Prefs::key_text(std::string_view key) {
+  auto at = std::lower_bound(key_texts_.begin(), key_texts_.end(), key);
+  if (at != key_texts_.end() && *at == key) return *at;
+  if (kKeyBlock - key_block_used_ < key.size()) {
+    // A key longer than a block gets one of its own; the last block stays the one filled.
+    if (key.size() > kKeyBlock / 4) {
+      key_blocks_.insert(key_blocks_.end() - 1, std::make_unique_for_overwrite<char[]>(key.size()));
+      char* own = (key_blocks_.end() - 2)->get();
+      std::copy(key.begin(), key.end(), own);
+      return *key_texts_.insert(at, std::string_view(own, key.size()));
+    }
+    key_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kKeyBlock));
+    key_block_used_ = 0;
+  }
+  char* text = key_blocks_.back().get() + key_block_used_;
+  std::copy(key.begin(), key.end(), text);
+  key_block_used_ += key.size();
+  return *key_texts_.insert(at, std::string_view(text, key.size()));
+}
+
+Prefs::Prefs(MemoryOnly, ErrorSink errors) : errors_(std::move(errors)) { reserve_keys(); }
 
 Prefs::Prefs(std::string path, ErrorSink errors, FileSystem& files)
     : path_(std::move(path)), errors_(std::move(errors)), files_(&files) {
+  reserve_keys();
   if (path_.empty()) return;
   take_lock();
   load();
@@ -212,7 +269,7 @@ void Prefs::delete_all() {
 void Prefs::put(std::string_view key, Value value) {
   auto it = values_.find(key);
   if (it == values_.end()) {
-    values_.emplace(std::string(key), std::move(value));
+    values_.emplace(key_text(key), std::move(value));
   } else if (it->second == value) {
     return;  // games often re-set the same value every frame; that is no reason to write
   } else {
@@ -428,7 +485,7 @@ void Prefs::load() {
       } else {
         value = std::forward<decltype(v)>(v);
       }
-      return values_.emplace(key, std::move(value)).second;
+      return values_.emplace(key_text(key), std::move(value)).second;
     });
   }
   if (!why) return;

@@ -8,11 +8,49 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/file_io.hpp"
 
 namespace engine {
+
+namespace detail {
+/// Freed nodes of one size, for reuse; freed with the last allocator that shares it.
+struct NodeFreeList {
+  struct Free {
+    Free* next;
+  };
+  Free* head = nullptr;
+  std::size_t size = 0;  // the node size it keeps, set by the first node returned
+  NodeFreeList() = default;
+  NodeFreeList(const NodeFreeList&) = delete;
+  NodeFreeList& operator=(const NodeFreeList&) = delete;
+  ~NodeFreeList();
+  void* take(std::size_t bytes);
+  void give(void* node, std::size_t bytes) noexcept;
+};
+
+/// A map's nodes come back to a shared free list instead of the heap, so that a key erased
+/// and set again, or set for the first time once the list has room, allocates nothing.
+template <class T>
+struct NodeAllocator {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  std::shared_ptr<NodeFreeList> list;
+
+  explicit NodeAllocator(std::shared_ptr<NodeFreeList> l) : list(std::move(l)) {}
+  template <class U>
+  NodeAllocator(const NodeAllocator<U>& o) : list(o.list) {}  // NOLINT: rebinding
+  T* allocate(std::size_t n) { return static_cast<T*>(list->take(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { list->give(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const NodeAllocator<U>& o) const { return list == o.list; }
+};
+}  // namespace detail
 
 /// Where the game keeps its prefs: $XDG_DATA_HOME/farmcart/prefs.dat, else
 /// $HOME/.local/share/farmcart/prefs.dat; empty when neither variable is usable.
@@ -115,7 +153,21 @@ class Prefs {
   std::string path_;
   ErrorSink errors_;
   FileSystem* files_ = nullptr;
-  std::map<std::string, Value, std::less<>> values_;
+  // Keys are views of texts the store keeps (every key it has held, each once, in blocks that
+  // never move), and the map's nodes come from a free list: with room for kReservedKeys keys
+  // made up front, the game's first setting of a key in play (a hint shown once, a level's
+  // best time) allocates nothing.
+  using Values = std::map<std::string_view, Value, std::less<>,
+                          detail::NodeAllocator<std::pair<const std::string_view, Value>>>;
+  static constexpr int kReservedKeys = 32;
+  static constexpr std::size_t kKeyBlock = 2048;
+  void reserve_keys();
+  /// The store's own copy of `key`.
+  std::string_view key_text(std::string_view key);
+  std::vector<std::unique_ptr<char[]>> key_blocks_;
+  std::size_t key_block_used_ = 0;  // in the last block
+  std::vector<std::string_view> key_texts_;  // sorted
+  Values values_{Values::allocator_type{std::make_shared<detail::NodeFreeList>()}};
   bool dirty_ = false;
   // An unreadable file that could not be moved aside must not be overwritten.
   bool blocked_by_corrupt_file_ = false;

@@ -23,6 +23,13 @@ struct FreeFrame {
 // the process ends.
 constinit FreeFrame* free_frames[kClasses] = {};
 
+// A size class with no freed frame yet takes its frame from this block, so that the first
+// routine of each size in a fresh process costs no allocation either (a yard's chain, a
+// dialog's timer): room for the 64 routines a busy scene runs at once, at up to 512 bytes.
+constexpr std::size_t kBlock = 64 * 512;
+alignas(std::max_align_t) constinit char first_frames[kBlock];
+constinit std::size_t first_used = 0;
+
 std::size_t size_class(std::size_t size) { return (size + kStep - 1) / kStep - 1; }
 
 }  // namespace
@@ -32,7 +39,9 @@ void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t k = size_class(size);
   FreeFrame*& head = free_frames[k];
   if (head) return std::exchange(head, head->next);
-  return ::operator new((k + 1) * kStep);
+  const std::size_t bytes = (k + 1) * kStep;
+  if (kBlock - first_used >= bytes) return first_frames + std::exchange(first_used, first_used + bytes);
+  return ::operator new(bytes);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {

@@ -29,8 +29,8 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
-    // Frames come from a pool of freed ones, so a routine started in the middle of a game
-    // costs no allocation once one of its size has run before.
+    // Frames come from a pool of freed ones, and the first of each size from a block made for
+    // them, so a routine started in the middle of a game costs no allocation.
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
   };

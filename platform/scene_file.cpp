@@ -530,6 +530,7 @@ void ParsedScene::build(Engine& engine) const {
   std::vector<Component*> components;
   components.reserve(component_count());
   for (std::size_t i = 0; i < objects_.size(); ++i) {
+    made[i]->reserve_components(objects_[i].components.size());
     for (const ParsedComponent& c : objects_[i].components) {
       components.push_back(&made[i]->attach(registry_->create(*c.type)));
     }

@@ -1,6 +1,7 @@
 #include "platform/tween.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -110,6 +111,10 @@ Tweens::ObjectEntry& Tweens::ObjectTable::get_or_add(const GameObject* key) {
   return slots_[i];
 }
 
+void Tweens::ObjectTable::reserve(std::size_t entries) {
+  if (size_ == 0 && slots_.size() < 2 * entries) slots_.assign(std::bit_ceil(2 * entries), ObjectEntry{});
+}
+
 void Tweens::ObjectTable::grow() {
   std::vector<ObjectEntry> old;
   old.swap(slots_);
@@ -143,8 +148,27 @@ void Tweens::ObjectTable::erase_if_unused(const GameObject* key) {
 
 // ---- tweens ----------------------------------------------------------------------------------
 
-Tweens::Tweens(Engine& engine) : engine_(engine) {}
+// Room for the tweens of a busy scene, so that the first ones in play do not grow the lists.
+constexpr std::size_t kReservedTweens = 256;
+
+Tweens::Tweens(Engine& engine) : engine_(engine) {
+  hot_.reserve(kReservedTweens);
+  cold_.reserve(kReservedTweens);
+  order_.reserve(kReservedTweens);
+  free_.reserve(kReservedTweens);
+  completions_.reserve(kReservedTweens);
+  objects_.reserve(kReservedTweens);
+}
 Tweens::~Tweens() = default;
+
+void Tweens::intern_operations(OperationTable ops) {
+  if (ops.empty()) return;
+  // Classes share one table: intern each table's names once.
+  auto at = std::lower_bound(interned_tables_.begin(), interned_tables_.end(), ops.data());
+  if (at != interned_tables_.end() && *at == ops.data()) return;
+  interned_tables_.insert(at, ops.data());
+  for (const Operation& o : ops) intern(o.name);
+}
 
 std::uint32_t Tweens::intern(std::string_view op) {
   if (op.empty()) return kNoOp;

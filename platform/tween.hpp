@@ -90,6 +90,11 @@ class Tweens {
   Tweens& operator=(const Tweens&) = delete;
   ~Tweens();
 
+  /// Makes room for the names of `ops` as completions, so that a tween started in play
+  /// (a dialog sliding in, a tag fading) calls back by an id without storing its name then.
+  /// The engine hands it every component's table as a scene is built.
+  void intern_operations(OperationTable ops);
+
   /// Records a tween of `object`; it starts from the next frame's tween phase. Copies what it
   /// needs from `args` (the on_complete text may go away after the call).
   tween::TweenId start(tween::Kind kind, GameObject& object, const tween::Args& args);
@@ -164,6 +169,8 @@ class Tweens {
     ObjectEntry* find(const GameObject* key);
     const ObjectEntry* find(const GameObject* key) const;
     ObjectEntry& get_or_add(const GameObject* key);
+    /// Room for `entries` objects before the table grows (an empty table only).
+    void reserve(std::size_t entries);
     /// Removes the entry once nothing refers to it; other entries may move.
     void erase_if_unused(const GameObject* key);
 
@@ -200,6 +207,7 @@ class Tweens {
   std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> op_ids_;
   std::vector<std::string_view> op_names_;  // views of op_ids_ keys, which never move
   std::vector<CallCache> op_calls_;         // by op id: the receivers its last target had
+  std::vector<const Operation*> interned_tables_;  // sorted: tables whose names are interned
   std::size_t live_ = 0;
   std::size_t dead_ = 0;  // dead slots still listed in order_
   std::uint64_t next_seq_ = 1;

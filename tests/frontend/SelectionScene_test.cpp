@@ -111,7 +111,7 @@ TEST_F(LevelSelection, AnOpenLevelStartsALockedOneIgnoresThePress) {
   obj("Level6").require<engine::Button>().click();
   EXPECT_EQ(GameManager::Instance().i_CurrentLevel, 6) << "set before the gameplay scene loads";
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].name + " " + events[0].key + " " + events[0].value, "LevelsSelection LevelsSelected 6");
+  EXPECT_EQ(std::string(events[0].name) + " " + std::string(events[0].key) + " " + std::string(events[0].value), "LevelsSelection LevelsSelected 6");
   EXPECT_EQ(e->active_scene().name, "LevelsSelection");
   EXPECT_TRUE(any("Loading").active_self());
   EXPECT_FALSE(any("BackBtn").active_self());

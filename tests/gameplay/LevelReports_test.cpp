@@ -22,7 +22,7 @@ class LevelReportsTest : public GameplaySceneTest {
   std::vector<std::string> sent() const {
     std::vector<std::string> out;
     for (const auto& ev : e->services().analytics.events()) {
-      if (ev.name == "GamePlay" && ev.key != "Interstitial") out.push_back(ev.key + "=" + ev.value);
+      if (ev.name == "GamePlay" && ev.key != "Interstitial") out.push_back(std::string(ev.key) + "=" + std::string(ev.value));
     }
     return out;
   }

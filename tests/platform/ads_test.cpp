@@ -95,11 +95,14 @@ TEST_F(AdsSdkTest, FailuresCarryTheirMessage) {
     bool fill;
     bool online;
     const char* expected;
+    double delay;  // the message waits in the queue this long, frame after frame
   };
-  for (const Case& c : {Case{"no fill", false, true, "failed No fill"},
-                        Case{"offline", true, false, "failed Network error"}}) {
+  for (const Case& c : {Case{"no fill", false, true, "failed No fill", 0},
+                        Case{"offline", true, false, "failed Network error", 0},
+                        Case{"no fill, handed out late", false, true, "failed No fill", 0.5}}) {
     SCOPED_TRACE(c.name);
     l.seen.clear();
+    sdk.callback_delay = c.delay;
     sdk.script(AdFormat::Interstitial).fill = c.fill;
     e.services().network = c.online ? engine::NetworkReachability::ViaLocalArea
                                     : engine::NetworkReachability::NotReachable;
