@@ -350,11 +350,19 @@ void Engine::dont_destroy_on_load(GameObject& object) {
   for (GameObject* o : subtree) {
     if (o->scene_ == from_scene) o->scene_ = persistent_.get();
   }
+  // Those that stay close up in their order, those that move go over in theirs (by hand:
+  // std::stable_partition's buffer is deprecated under clang with libstdc++ 12).
   auto& from = from_scene->objects_;
-  auto moving = std::stable_partition(from.begin(), from.end(),
-                                      [&](const auto& p) { return p->scene_ == from_scene; });
-  for (auto it = moving; it != from.end(); ++it) persistent_->objects_.push_back(std::move(*it));
-  from.erase(moving, from.end());
+  std::size_t kept = 0;
+  for (auto& p : from) {
+    if (p->scene_ == from_scene) {
+      if (&from[kept] != &p) from[kept] = std::move(p);
+      ++kept;
+    } else {
+      persistent_->objects_.push_back(std::move(p));
+    }
+  }
+  from.resize(kept);
 }
 
 // ---- components ----------------------------------------------------------------------------
