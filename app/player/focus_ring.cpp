@@ -18,6 +18,19 @@ const void* Focusable::identity() const {
   return draggable;
 }
 
+namespace {
+
+// Items [from, to) in `less` order, equal ones kept in their order. A screen holds a few dozen
+// buttons at most; and libstdc++ 12's stable_sort takes a buffer clang-19 flags as deprecated.
+template <class Less>
+void stable_insertion_sort(std::vector<Focusable>& items, std::size_t from, std::size_t to, Less less) {
+  for (std::size_t i = from + 1; i < to; ++i) {
+    for (std::size_t j = i; j > from && less(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+  }
+}
+
+}  // namespace
+
 void focusables(const DrawList& screen, std::vector<Focusable>& items) {
   items.clear();
   const auto w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
@@ -46,15 +59,15 @@ void focusables(const DrawList& screen, std::vector<Focusable>& items) {
   }
   // Reading order: rows by their top, each row left to right. An item joins the row of the
   // one before it while its centre is within that item's height.
-  std::stable_sort(items.begin(), items.end(),
-                   [](const Focusable& a, const Focusable& b) { return a.rect.centre().y < b.rect.centre().y; });
+  stable_insertion_sort(items, 0, items.size(),
+                        [](const Focusable& a, const Focusable& b) { return a.rect.centre().y < b.rect.centre().y; });
   std::size_t row = 0;
   for (std::size_t i = 1; i <= items.size(); ++i) {
     const bool ends = i == items.size() ||
                       items[i].rect.centre().y - items[i - 1].rect.centre().y > std::max(items[i - 1].rect.h / 2, 4.0f);
     if (!ends) continue;
-    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(row), items.begin() + static_cast<std::ptrdiff_t>(i),
-                     [](const Focusable& a, const Focusable& b) { return a.rect.centre().x < b.rect.centre().x; });
+    stable_insertion_sort(items, row, i,
+                          [](const Focusable& a, const Focusable& b) { return a.rect.centre().x < b.rect.centre().x; });
     row = i;
   }
 }
