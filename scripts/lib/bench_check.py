@@ -6,7 +6,8 @@ A row quotes a benchmark (`BM_...`, the first in its second column) and a median
 unit (the first "N ns|us|ms" of its third column, "(cv N %)" its spread). A figure has moved
 when the run's median differs from it by more than twice the larger spread (the quoted cv or
 the run's), and at least 5 %. Prints one line a quoted figure; exits 1 when any moved (a
-benchmark the run left out, by a filter, is skipped).
+benchmark the run left out, by a filter, is skipped). With --write, the table's medians and
+their cv are set to the run's instead (the goals, peers and verdicts are the reader's to mend).
 """
 import json
 import re
@@ -56,14 +57,46 @@ def run_medians(run):
     return {n: (m, cvs.get(n, 0.0)) for n, m in medians.items()}
 
 
+def shown(ns, unit):
+    """`ns` in `unit`, with three significant digits as the table writes them."""
+    v = ns / UNITS[unit]
+    return f"{v:,.0f}" if v >= 100 else f"{v:.3g}"
+
+
+def rewrite(doc_text, medians):
+    """The goals table with each quoted median (and its cv) set to the run's."""
+    out, in_table = [], False
+    for line in doc_text.splitlines(keepends=True):
+        if line.startswith("## "):
+            in_table = line.strip() == "## Goals and figures"
+        cells = line.split("|")
+        if in_table and line.startswith("|") and len(cells) > 4:
+            name, figure = NAME.search(cells[2]), FIGURE.search(cells[3])
+            if name and figure and name.group(1) in medians:
+                now, cv = medians[name.group(1)]
+                cell = cells[3]
+                cell = cell[:figure.start()] + f"{shown(now, figure.group(2))} {figure.group(2)}" + cell[figure.end():]
+                cell = CV.sub(f"cv {cv * 100:.0f} %" if cv >= 0.01 else f"cv {cv * 100:.1f} %", cell, count=1)
+                cells[3] = cell
+                line = "|".join(cells)
+        out.append(line)
+    return "".join(out)
+
+
 def main(argv):
-    if len(argv) != 3:
-        print("usage: bench_check.py DOC.md RUN.json", file=sys.stderr)
+    write = len(argv) == 4 and argv[3] == "--write"
+    if len(argv) != 3 and not write:
+        print("usage: bench_check.py DOC.md RUN.json [--write]", file=sys.stderr)
         return 2
     with open(argv[1], encoding="utf-8") as f:
-        rows = quoted_figures(f.read())
+        doc_text = f.read()
+    rows = quoted_figures(doc_text)
     with open(argv[2], encoding="utf-8") as f:
         medians = run_medians(json.load(f))
+    if write:
+        with open(argv[1], "w", encoding="utf-8") as f:
+            f.write(rewrite(doc_text, medians))
+        return 0
     moved = 0
     for name, quoted, quoted_cv in rows:
         if name not in medians:
