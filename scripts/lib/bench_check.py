@@ -20,7 +20,7 @@ NAME = re.compile(r"`(BM_[A-Za-z0-9_/]+)`")
 
 
 def quoted_figures(doc_text):
-    """(benchmark, nanoseconds, cv) for every row of the goals table."""
+    """(benchmark, nanoseconds, cv, counter or "") for every row of the goals table."""
     rows = []
     in_table = False
     for line in doc_text.splitlines():
@@ -38,22 +38,32 @@ def quoted_figures(doc_text):
             continue
         value = float(figure.group(1).replace(",", "")) * UNITS[figure.group(2)]
         cv = CV.search(cells[2])
-        rows.append((name.group(1), value, float(cv.group(1)) / 100 if cv else 0.0))
+        # "ours 133 us": the figure is the benchmark's counter ours_us, not its whole time.
+        before = cells[2][:figure.start()].split()
+        counter = f"{before[-1]}_us" if before and before[-1].isalpha() else ""
+        rows.append((name.group(1), value, float(cv.group(1)) / 100 if cv else 0.0, counter))
     return rows
 
 
 def run_medians(run):
-    """benchmark name -> (median ns, cv) from the aggregates of a run."""
+    """benchmark name (and name:counter for its *_us counters) -> (median ns, cv)."""
     medians, cvs = {}, {}
     for b in run.get("benchmarks", []):
         if b.get("run_type") != "aggregate":
             continue
         name = b.get("run_name", b["name"])
+        for suffix in ("/manual_time", "/real_time"):
+            name = name.removesuffix(suffix)
         scale = UNITS.get(b.get("time_unit", "ns"), 1.0)
+        counters = {k: v for k, v in b.items() if k.endswith("_us") and isinstance(v, (int, float))}
         if b.get("aggregate_name") == "median":
             medians[name] = b["real_time"] * scale
+            for k, v in counters.items():
+                medians[f"{name}:{k}"] = v * 1e3
         elif b.get("aggregate_name") == "cv":
             cvs[name] = b["real_time"]
+            for k, v in counters.items():
+                cvs[f"{name}:{k}"] = v
     return {n: (m, cvs.get(n, 0.0)) for n, m in medians.items()}
 
 
@@ -72,8 +82,12 @@ def rewrite(doc_text, medians):
         cells = line.split("|")
         if in_table and line.startswith("|") and len(cells) > 4:
             name, figure = NAME.search(cells[2]), FIGURE.search(cells[3])
-            if name and figure and name.group(1) in medians:
-                now, cv = medians[name.group(1)]
+            key = name.group(1) if name else ""
+            before = cells[3][:figure.start()].split() if figure else []
+            if before and before[-1].isalpha() and f"{key}:{before[-1]}_us" in medians:
+                key = f"{key}:{before[-1]}_us"
+            if name and figure and key in medians:
+                now, cv = medians[key]
                 cell = cells[3]
                 cell = cell[:figure.start()] + f"{shown(now, figure.group(2))} {figure.group(2)}" + cell[figure.end():]
                 cell = CV.sub(f"cv {cv * 100:.0f} %" if cv >= 0.01 else f"cv {cv * 100:.1f} %", cell, count=1)
@@ -98,7 +112,9 @@ def main(argv):
             f.write(rewrite(doc_text, medians))
         return 0
     moved = 0
-    for name, quoted, quoted_cv in rows:
+    for name, quoted, quoted_cv, counter in rows:
+        if counter and f"{name}:{counter}" in medians:
+            name = f"{name}:{counter}"
         if name not in medians:
             print(f"skip  {name}: quoted {quoted:,.1f} ns, not in this run")
             continue
