@@ -1,5 +1,7 @@
 #include "frontend/MainMenu.hpp"
 
+#include <algorithm>
+
 #include "frontend/SoundsManager.hpp"
 #include "gameplay/GameManager.hpp"
 #include "monetisation/AnalyticsReporter.hpp"
@@ -18,6 +20,9 @@ namespace {
 
 constexpr const char* kFirstTimeOpening = "FIRSTTIMEOPENING";
 constexpr float kShowcaseStep = 14.0f;  // the showcased vehicles stand 14 units apart
+// The vehicle the chooser last showed when the player pressed Play or a vehicle, 1 to 4: the
+// menu opens on it again after a restart.
+constexpr const char* kChosenCart = "CHOSEN_CART";
 
 engine::GameObject& entry(const std::vector<engine::GameObject*>& list, std::size_t index,
                           const char* what) {
@@ -80,7 +85,15 @@ void MainMenu::start() {
     engine::must(PolicyPanel, "PolicyPanel").set_active(false);
   }
 
-  truck_num = 1;
+  truck_num = std::clamp(e.prefs().get_int(kChosenCart, 1), 1, 4);
+  if (truck_num > 1) {
+    // The showcase opens on the chosen vehicle, as the arrows left it.
+    if (engine::GameObject* row = e.find("Experiment")) {
+      engine::Vec3 at = row->position();
+      at.x -= kShowcaseStep * static_cast<float>(truck_num - 1);
+      row->set_position(at);
+    }
+  }
   current_Screen = 1;
   GameManager::Instance().current_Color = 1;
 
@@ -155,6 +168,7 @@ void MainMenu::PlayBtnUp() {
   play(SoundsLocation::PlayBtnSoun);
   // Play drives the cart the chooser shows (the first, the horse cart, as the level has it).
   GameManager::Instance().bus_Number = truck_num == 1 ? 0 : truck_num;
+  engine().prefs().set_int(kChosenCart, truck_num);
   ++current_Screen;
   set_menu_panel(false, 5);
   engine().load_scene(1);
@@ -173,6 +187,7 @@ void MainMenu::FunBtnUp() {
 
 void MainMenu::choose_vehicle(int bus) {
   GameManager::Instance().bus_Number = bus;
+  engine().prefs().set_int(kChosenCart, bus);
   engine().load_scene(1);
 }
 
