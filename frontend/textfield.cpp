@@ -17,7 +17,8 @@ void textfield::describe(engine::Fields<textfield>& f) {
       .field("speedimage", &textfield::speedimage)
       .field("LoadingAdText", &textfield::LoadingAdText)
       .field("LoadingText", &textfield::LoadingText)
-      .field("levelSelection", &textfield::levelSelection);
+      .field("levelSelection", &textfield::levelSelection)
+      .field("menuButton", &textfield::menuButton);
 }
 
 engine::OperationTable textfield::operations() const {
@@ -53,6 +54,7 @@ void textfield::next() {
   ButtonClick();
   engine().prefs().set_string(Uname, engine::must(name, "name").text);
   engine::must(okbutton, "okbutton").set_active(false);
+  if (levelSelection && menuButton) menuButton->set_active(false);
   engine::must(seeimage, "seeimage").set_active(true);
   invoke("wait", 4.0f);
 }

@@ -27,6 +27,9 @@ class textfield final : public engine::Component {
   engine::GameObject* LoadingText = nullptr;    // shown when it is offline
   /// The level selection this name entry stands over, when the scene has one.
   engine::GameObject* levelSelection = nullptr;
+  /// The entry's own way back to the menu; over a level selection it gives way to the
+  /// selection's Back once the name is confirmed (two buttons for one thing otherwise).
+  engine::GameObject* menuButton = nullptr;
 
   static void describe(engine::Fields<textfield>& f);
   engine::OperationTable operations() const override;

@@ -178,7 +178,9 @@ TEST_F(NameEntryTest, MenuDuringTheSequenceEndsIt) {
   frames(1);
   obj("ok").require<engine::Button>().click();
   seconds(9);
-  obj("NameMenu").require<engine::Button>().click();
+  // The name confirmed, the entry's Menu has given way to the level selection's Back.
+  EXPECT_FALSE(shown("NameMenu"));
+  obj("BackBtn").require<engine::Button>().click();
   frames(1);
   EXPECT_EQ(e->active_scene().name, "MainMenu");
   seconds(5);
